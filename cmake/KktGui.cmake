@@ -1,0 +1,26 @@
+# kktgui: the Qt widgets, the pages, the main window and the simulated register's settings dialog;
+# kktreg: the thin executable.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Xml)
+
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTOUIC ON)
+
+file(GLOB KKT_GUI_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/platform/widgets/*.cpp
+    ${PROJECT_SOURCE_DIR}/pages/*.cpp
+    ${PROJECT_SOURCE_DIR}/pages/*.ui
+    ${PROJECT_SOURCE_DIR}/emulator/dialog/*.cpp
+    ${PROJECT_SOURCE_DIR}/emulator/dialog/*.ui
+    ${PROJECT_SOURCE_DIR}/app/fmu*.cpp)
+file(GLOB KKT_GUI_HEADERS CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/platform/widgets/*.h
+    ${PROJECT_SOURCE_DIR}/pages/*.h
+    ${PROJECT_SOURCE_DIR}/emulator/dialog/*.h
+    ${PROJECT_SOURCE_DIR}/app/fmu*.h)
+
+add_library(kktgui STATIC ${KKT_GUI_SOURCES} ${KKT_GUI_HEADERS})
+set_target_properties(kktgui PROPERTIES AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/pages;${PROJECT_SOURCE_DIR}/emulator/dialog")
+target_link_libraries(kktgui PUBLIC kktcore Qt6::Widgets Qt6::Xml)
+
+add_executable(kktreg WIN32 ${PROJECT_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(kktreg PRIVATE kktgui)

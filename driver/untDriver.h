@@ -1,0 +1,35 @@
+#pragma once
+// The one driver instance of the process and the thin layer over it: result codes become errors that
+// carry the driver's own description, single fields of the register's tables are read and written on
+// row 1, and the register is asked whether it supports a fiscal drive.
+
+#include "driver/QuorvelLib_TLB.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The process-wide driver instance, or nullptr outside the main window's lifetime.
+extern TQuorvel* Driver;
+
+// Makes the control behind a new driver instance: by default the backend of this build (the simulated
+// register, or the installed control on Windows); tests install their own.
+using DriverBackendFactory = std::function<std::unique_ptr<IQuorvelDispatch>()>;
+void SetDriverBackendFactory(DriverBackendFactory factory);
+
+// Creates the instance if there is none; a failure to create the control propagates and Driver stays
+// nullptr.
+void CreateDriver();
+// Releases the instance; afterwards Driver is nullptr.
+void FreeDriver();
+
+// Raises Exception "Ошибка <code>, <ResultCodeDescription>" when the code is not 0.
+void CheckDriverResult(int32_t resultCode);
+
+std::u16string ReadTableStr(int32_t table, int32_t field);
+void WriteTableStr(int32_t table, int32_t field, const std::u16string& value);
+int32_t ReadTableInt(int32_t table, int32_t field);
+void WriteTableInt(int32_t table, int32_t field, int32_t value);
+
+// Whether model parameter 71 reads as true. Raises nothing of its own.
+bool IsFNSupported();

@@ -1,0 +1,12 @@
+#include "driver/untUtils.h"
+
+namespace {
+
+// Loaded once, before any page exists, like a string resource.
+const std::u16string kBoolTexts[2] = {std::u16string(Strings::No), std::u16string(Strings::Yes)};
+
+} // namespace
+
+const std::u16string& BoolText(bool value) {
+    return kBoolTexts[value ? 1 : 0];
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The program's string table and the small helpers the pages share.
+
+#include <string>
+#include <string_view>
+
+// The yes/no texts of the reports: BoolText(false) is "[нет]", BoolText(true) is "[да]".
+const std::u16string& BoolText(bool value);
+
+// Texts of the program that more than one unit uses.
+namespace Strings {
+inline constexpr std::u16string_view Yes = u"[да]";
+inline constexpr std::u16string_view No = u"[нет]";
+inline constexpr std::u16string_view UnknownValue = u"Неизвестное значение";
+inline constexpr std::u16string_view Attention = u"Внимание";
+inline constexpr std::u16string_view InvalidINN = u"Введен некорректный ИНН";
+} // namespace Strings
