@@ -11,7 +11,8 @@ file(GLOB KKT_GUI_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/pages/*.ui
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.cpp
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.ui
-    ${PROJECT_SOURCE_DIR}/app/fmu*.cpp)
+    ${PROJECT_SOURCE_DIR}/app/fmu*.cpp
+    ${PROJECT_SOURCE_DIR}/app/fmu*.ui)
 file(GLOB KKT_GUI_HEADERS CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/platform/widgets/*.h
     ${PROJECT_SOURCE_DIR}/pages/*.h
@@ -19,7 +20,7 @@ file(GLOB KKT_GUI_HEADERS CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/app/fmu*.h)
 
 add_library(kktgui STATIC ${KKT_GUI_SOURCES} ${KKT_GUI_HEADERS})
-set_target_properties(kktgui PROPERTIES AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/pages;${PROJECT_SOURCE_DIR}/emulator/dialog")
+set_target_properties(kktgui PROPERTIES AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/app;${PROJECT_SOURCE_DIR}/pages;${PROJECT_SOURCE_DIR}/emulator/dialog")
 target_link_libraries(kktgui PUBLIC kktcore Qt6::Widgets Qt6::Xml)
 
 add_executable(kktreg WIN32 ${PROJECT_SOURCE_DIR}/app/main.cpp)

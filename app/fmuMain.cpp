@@ -1,0 +1,149 @@
+#include "app/fmuMain.h"
+
+#include "ui_fmuMain.h"
+
+#include "driver/untDriver.h"
+#include "pages/fmuConnection.h"
+#include "pages/fmuOFDParams.h"
+#include "pages/fmuRegistration.h"
+#include "platform/runtime/Format.h"
+#include "platform/widgets/Anchors.h"
+#include "platform/widgets/ErrorDisplay.h"
+#include "platform/widgets/QtText.h"
+
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+constexpr int kTaskRowHeight = 22;
+
+} // namespace
+
+TfmMain::TfmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfmMain>()) {
+    ui->setupUi(this);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    QFont listFont(QStringLiteral("Arial"));
+    listFont.setPixelSize(15);
+    ui->lvTasks->setFont(listFont);
+    // The selection stays as visible when the list loses the focus as while it has it.
+    QPalette palette = ui->lvTasks->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    ui->lvTasks->setPalette(palette);
+    ui->lvTasks->header()->setStretchLastSection(true);
+
+    SetAnchors(ui->lvTasks, akLeft | akTop | akBottom);
+    SetAnchors(ui->pnlSite, akAll);
+    ConnectSelectItem();
+
+    RunGuarded([this] { FormCreate(); });
+}
+
+TfmMain::~TfmMain() {
+    RunGuarded([this] { FormDestroy(); });
+}
+
+void TfmMain::FormCreate() {
+    CreateDriver();
+    FPages = std::make_unique<TParamPages>();
+    FIndex = -1;
+    CreatePages();
+    FillTaskList();
+}
+
+void TfmMain::FormDestroy() {
+    FreeDriver();
+    FPages.reset();
+}
+
+void TfmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window restored from the taskbar is shown again by the system; only our own show counts.
+    if (event->spontaneous())
+        return;
+    if (!FShown) {
+        FShown = true;
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    RunGuarded([this] { FormShow(); });
+}
+
+void TfmMain::FormShow() {
+    if (ui->lvTasks->topLevelItemCount() > 0)
+        ui->lvTasks->setCurrentItem(ui->lvTasks->topLevelItem(0));
+    SelectPage(0);
+}
+
+void TfmMain::ConnectSelectItem() {
+    FSelectItemConnection = ConnectGuarded(ui->lvTasks, &QTreeWidget::itemSelectionChanged, this,
+                                           [this] { lvTasksSelectItem(); });
+}
+
+void TfmMain::lvTasksSelectItem() {
+    // Selection changes made while the page switches must not re-enter this handler.
+    disconnect(FSelectItemConnection);
+    struct Reattach {
+        TfmMain* form;
+        ~Reattach() { form->ConnectSelectItem(); }
+    } reattach{this};
+    const QList<QTreeWidgetItem*> selected = ui->lvTasks->selectedItems();
+    SelectPage(selected.isEmpty() ? -1 : ui->lvTasks->indexOfTopLevelItem(selected.constFirst()));
+}
+
+void TfmMain::CreatePages() {
+    AddPage<TfmConnection>();
+    AddPage<TfmOFDParams>();
+    AddPage<TfmRegistration>();
+}
+
+template <class TPage> void TfmMain::AddPage() {
+    auto* page = new TPage();
+    page->SetOwner(FPages.get());
+    // Parenting into the site turns the page from a window into a borderless child; it stays hidden.
+    page->setParent(ui->pnlSite);
+    SetAlignClient(page, true);
+    const int widthShort = page->width() - ui->pnlSite->width();
+    if (widthShort > 0)
+        resize(width() + widthShort, height());
+    const int heightShort = page->height() - ui->pnlSite->height();
+    if (heightShort > 0)
+        resize(width(), height() + heightShort);
+    // A hidden window hears of its resize only when shown; the next page compares with the site's new size.
+    RealignChildren(this);
+    setMinimumSize(size());
+}
+
+void TfmMain::FillTaskList() {
+    ui->lvTasks->setUpdatesEnabled(false);
+    struct EndUpdate {
+        QWidget* list;
+        ~EndUpdate() { list->setUpdatesEnabled(true); }
+    } endUpdate{ui->lvTasks};
+    ui->lvTasks->clear();
+    for (int i = 0; i < FPages->Count(); ++i) {
+        auto* item = new QTreeWidgetItem(ui->lvTasks);
+        item->setText(0, ToQString(Format(u"%.2d. %s", {i + 1, FromQString(FPages->Items(i)->windowTitle())})));
+        item->setSizeHint(0, QSize(0, kTaskRowHeight));
+    }
+}
+
+void TfmMain::SelectPage(int Index) {
+    if (Index < 0 || Index == FIndex)
+        return;
+    const int count = FPages ? FPages->Count() : 0;
+    if (Index < count) {
+        TParamPage* page = FPages->Items(Index);
+        page->show();
+        SetAlignClient(page, true);
+        page->resize(ui->pnlSite->size());
+        ui->lvTasks->setCurrentItem(ui->lvTasks->topLevelItem(Index));
+    }
+    if (FIndex >= 0 && FIndex < count)
+        FPages->Items(FIndex)->hide();
+    FIndex = Index;
+}

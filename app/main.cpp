@@ -1,0 +1,22 @@
+// kktreg: registers a cash register with its fiscal drive and prepares its link to the fiscal data
+// operator, through the register maker's driver control.
+
+#include "app/fmuMain.h"
+#include "platform/widgets/RegionalFormats.h"
+
+#if !defined(KKT_DRIVER_BACKEND_COM)
+#include "emulator/dialog/EmulatorSettingsDialog.h"
+#endif
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    InitRegionalFormats();
+#if !defined(KKT_DRIVER_BACKEND_COM)
+    InstallEmulatorSettingsDialog();
+#endif
+    TfmMain fmMain;
+    fmMain.show();
+    return application.exec();
+}

@@ -1,0 +1,8 @@
+#include "platform/widgets/AppTitle.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString ApplicationTitle() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}

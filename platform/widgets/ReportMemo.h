@@ -1,0 +1,47 @@
+#pragma once
+// The read-only report memo of the device pages: lines are appended one by one; an update bracket holds
+// back redrawing until the report is complete, so a long report redraws once instead of once per line.
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    void Clear();
+    void AddLine(const QString& line);
+    QStringList Lines() const;
+
+    // Brackets nest; the memo redraws when the outermost bracket ends.
+    void BeginUpdate();
+    void EndUpdate();
+    bool InUpdate() const { return FUpdateDepth > 0; }
+
+    // Caret to the start of the text with nothing selected, so the report is read from its top.
+    void CaretToStart();
+
+    // How many times the memo's text has been redrawn for a change (one per change outside a bracket,
+    // one per outermost bracket with changes in it).
+    int RedrawCount() const { return FRedrawCount; }
+
+private:
+    void Changed();
+
+    int FUpdateDepth = 0;
+    bool FChangedInUpdate = false;
+    int FRedrawCount = 0;
+};
+
+// Begins an update of the memo's lines and ends it when the scope is left, also through an error.
+class MemoUpdate {
+public:
+    explicit MemoUpdate(TMemo& memo) : FMemo(memo) { FMemo.BeginUpdate(); }
+    ~MemoUpdate() { FMemo.EndUpdate(); }
+    MemoUpdate(const MemoUpdate&) = delete;
+    MemoUpdate& operator=(const MemoUpdate&) = delete;
+
+private:
+    TMemo& FMemo;
+};

@@ -1,0 +1,15 @@
+// Entry point of the widget tests: a QApplication on the offscreen platform, fixed regional formats so
+// the expected date texts do not depend on the machine, then GoogleTest.
+
+#include "platform/widgets/RegionalFormats.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    SetRegionalFormats({QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")});
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
