@@ -104,8 +104,10 @@ void TfmMain::CreatePages() {
 template <class TPage> void TfmMain::AddPage() {
     auto* page = new TPage();
     page->SetOwner(FPages.get());
-    // Parenting into the site turns the page from a window into a borderless child; it stays hidden.
+    // Parenting into the site turns the page from a window into a borderless child. A child that was
+    // never hidden explicitly would appear with its parent, so it is hidden until it is selected.
     page->setParent(ui->pnlSite);
+    page->hide();
     SetAlignClient(page, true);
     const int widthShort = page->width() - ui->pnlSite->width();
     if (widthShort > 0)

@@ -7,6 +7,7 @@ namespace {
 constexpr const char* kAnchors = "kkt_anchors";
 constexpr const char* kMargins = "kkt_anchor_margins"; // distances to the right and bottom edges
 constexpr const char* kAlignClient = "kkt_align_client";
+constexpr const char* kWatched = "kkt_anchor_watched";
 
 // One filter per parent; it re-lays its children whenever the parent's size changes.
 class AnchorFilter : public QObject {
@@ -21,8 +22,9 @@ public:
 };
 
 void WatchParent(QWidget* parent) {
-    if (parent->findChild<AnchorFilter*>(QString(), Qt::FindDirectChildrenOnly))
+    if (parent->property(kWatched).toBool())
         return;
+    parent->setProperty(kWatched, true);
     parent->installEventFilter(new AnchorFilter(parent));
 }
 

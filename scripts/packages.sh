@@ -1,0 +1,29 @@
+# Debian packages the project needs, and a function that installs those that are missing.
+# Sourced by run.sh and test.sh.
+
+KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2"
+KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi at-spi2-core dbus"
+
+kkt_install_missing() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo=(sudo)
+        else
+            echo "These packages are missing and installing them needs root: ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
