@@ -7,6 +7,10 @@ file(GLOB KKT_CORE_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/emulator/*.cpp)
 if(KKT_DRIVER_BACKEND STREQUAL "COM")
     file(GLOB KKT_COM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/driver/com/*.cpp)
+    if(NOT KKT_COM_SOURCES)
+        message(FATAL_ERROR "The COM backend for the installed driver control is not part of this tree yet; "
+                            "build with KKT_DRIVER_BACKEND=EMULATOR.")
+    endif()
     list(APPEND KKT_CORE_SOURCES ${KKT_COM_SOURCES})
 endif()
 
