@@ -1,8 +1,7 @@
 #include "emulator/Emulator.h"
 
-#include "platform/runtime/Exception.h"
+#include "emulator/SimulatedRegister.h"
 
-// Placeholder until the simulated register lands.
 std::unique_ptr<IQuorvelDispatch> CreateEmulator() {
-    throw EOleException(u"Симулятор ККТ недоступен");
+    return std::make_unique<SimulatedRegister>();
 }

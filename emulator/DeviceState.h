@@ -1,0 +1,98 @@
+#pragma once
+// Everything the simulated register remembers between calls and between runs of the program: its
+// identity, the shift, the fiscal drive with its registration, and the values of tables 18 and 19.
+// Driver properties are not part of it: they belong to the control, not to the device.
+
+#include "emulator/DeviceClock.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Life phase of the fiscal drive. The codes are the phase bits the drive reports: bit 0 set-up done,
+// bit 1 fiscal mode opened, bit 2 fiscal mode closed, bit 3 all fiscal data handed to the OFD. The
+// simulated register has no OFD link and so never owes data: closing sets bits 2 and 3 together.
+enum class FNPhase : int32_t { Setup = 0x01, Fiscal = 0x03, Closed = 0x0F };
+
+// A fault the settings dialog makes the register show. NoLink refuses every call; PaperOut refuses
+// every call that prints a document, while status requests answer and show the empty paper roll.
+enum class SimulatedFault { None, NoLink, PaperOut };
+
+// The last registration or re-registration, as the fiscal drive keeps it.
+struct RegistrationRecord {
+    std::u16string inn;
+    std::u16string rnm;
+    int32_t taxType = 0;
+    int32_t workMode = 0;
+    int32_t reasonCode = 0; // 0 for the first registration
+    DeviceSeconds time = 0;
+    uint32_t documentNumber = 0;
+    uint32_t fiscalSign = 0;
+
+    bool operator==(const RegistrationRecord&) const = default;
+};
+
+struct FiscalDriveState {
+    std::u16string serialNumber;
+    FNPhase phase = FNPhase::Setup;
+    uint32_t lastDocumentNumber = 0;
+    std::optional<DeviceSeconds> lastDocumentTime; // none until the drive has made a document
+    DeviceSeconds validUntil = 0;                  // the last day the drive is valid, at 00:00
+    int32_t reregistrationsLeft = 0;
+    int32_t reregistrationsMade = 0;
+    std::optional<RegistrationRecord> lastRegistration;
+
+    bool operator==(const FiscalDriveState&) const = default;
+};
+
+struct ShiftState {
+    bool open = false;
+    DeviceSeconds openedAt = 0;
+    int32_t lastClosedNumber = 0;
+
+    bool operator==(const ShiftState&) const = default;
+};
+
+// Row 1 of tables 18 and 19, apart from the two serial numbers, which belong to the device and the drive.
+struct TableValues {
+    // Table 18, set by registration only
+    std::u16string inn;
+    std::u16string rnm;
+    int32_t taxType = 0;
+    int32_t workMode = 0;
+    // Table 18, written by the engineer
+    std::u16string user;
+    std::u16string operatorName;
+    std::u16string address;
+    std::u16string ofdName;
+    std::u16string ofdUrl;
+    std::u16string ofdInn;
+    std::u16string taxOfficeUrl;
+    // Table 19
+    std::u16string ofdServer;
+    int32_t ofdPort = 0;
+    int32_t ofdTimeout = 0;
+
+    bool operator==(const TableValues&) const = default;
+};
+
+struct DeviceState {
+    std::u16string serialNumber;
+    bool fnSupported = true;
+    SimulatedFault fault = SimulatedFault::None;
+    ShiftState shift;
+    FiscalDriveState fiscalDrive;
+    TableValues tables;
+
+    bool operator==(const DeviceState&) const = default;
+};
+
+// The register as it leaves the factory, with a new fiscal drive in its set-up phase.
+DeviceState FactoryState(DeviceSeconds now);
+// A new fiscal drive with the given number, installed now.
+FiscalDriveState NewFiscalDrive(std::u16string serialNumber, DeviceSeconds now);
+
+// How many re-registrations a new drive allows, and for how many days it stays valid after its
+// installation and again after its registration.
+inline constexpr int32_t kReregistrationsPerDrive = 12;
+inline constexpr int32_t kDriveValidityDays = 400;

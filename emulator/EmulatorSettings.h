@@ -1,0 +1,37 @@
+#pragma once
+// What the settings dialog of the simulated register may see and change. Each change is made and saved
+// like a call of the device and answers like one; it works whatever fault is being simulated, since the
+// dialog stands for the engineer's hands on the device, not for the link to it.
+
+#include "emulator/DeviceState.h"
+#include "emulator/ResultCodes.h"
+
+#include <functional>
+#include <string>
+
+class EmulatorSettings {
+public:
+    virtual ~EmulatorSettings() = default;
+
+    virtual const DeviceState& State() const = 0;
+
+    // Model parameter 71: a device with or without fiscal drive support.
+    virtual Outcome SetFNSupported(bool supported) = 0;
+    // kktreg itself never opens a shift.
+    virtual Outcome OpenShift() = 0;
+    // A new drive of 16 digits in its set-up phase; refused while a shift is open.
+    virtual Outcome ReplaceFiscalDrive(const std::u16string& number) = 0;
+    // The number after the present drive's, offered for the next drive.
+    virtual std::u16string SuggestedFNNumber() const = 0;
+    virtual Outcome ResetToFactory() = 0;
+    virtual Outcome SetFault(SimulatedFault fault) = 0;
+
+    // What the user must know about a damaged state file found at start, or empty.
+    virtual std::u16string StateFileNotice() const = 0;
+    virtual std::u16string StateFilePath() const = 0;
+};
+
+// ShowProperties of every simulated register calls the hook with its settings; without one it shows
+// nothing and answers 0. The GUI installs the dialog here, so the core needs no toolkit.
+using SettingsDialogHook = std::function<void(EmulatorSettings& settings)>;
+void SetEmulatorSettingsDialogHook(SettingsDialogHook hook);

@@ -1,0 +1,114 @@
+#include "emulator/RegisterTables.h"
+
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+enum class FieldAccess {
+    ReadWrite,
+    ReadOnly,          // the serial numbers of the register and of its fiscal drive
+    SetByRegistration, // what the fiscal drive fixes at registration; changed only by re-registration
+};
+
+struct TableField {
+    int32_t table;
+    int32_t field;
+    const char16_t* name;
+    FieldKind kind;
+    FieldAccess access;
+    int32_t maxLength; // text fields, in UTF-16 units
+    int32_t minimum;   // integer fields
+    int32_t maximum;
+    std::u16string* (*text)(DeviceState&);
+    int32_t* (*integer)(DeviceState&);
+};
+
+#define TEXT(member) [](DeviceState& s) -> std::u16string* { return &s.member; }, nullptr
+#define INTEGER(member) nullptr, [](DeviceState& s) -> int32_t* { return &s.member; }
+
+const TableField kFields[] = {
+    {18, 1, u"заводской номер ККТ", FieldKind::Text, FieldAccess::ReadOnly, 20, 0, 0, TEXT(serialNumber)},
+    {18, 2, u"ИНН пользователя", FieldKind::Text, FieldAccess::SetByRegistration, 12, 0, 0, TEXT(tables.inn)},
+    {18, 3, u"РНМ", FieldKind::Text, FieldAccess::SetByRegistration, 16, 0, 0, TEXT(tables.rnm)},
+    {18, 4, u"заводской номер ФН", FieldKind::Text, FieldAccess::ReadOnly, 16, 0, 0,
+     TEXT(fiscalDrive.serialNumber)},
+    {18, 5, u"система налогообложения", FieldKind::Integer, FieldAccess::SetByRegistration, 0, 0, 63,
+     INTEGER(tables.taxType)},
+    {18, 6, u"режим работы", FieldKind::Integer, FieldAccess::SetByRegistration, 0, 0, 127,
+     INTEGER(tables.workMode)},
+    {18, 7, u"пользователь", FieldKind::Text, FieldAccess::ReadWrite, 64, 0, 0, TEXT(tables.user)},
+    {18, 8, u"оператор", FieldKind::Text, FieldAccess::ReadWrite, 64, 0, 0, TEXT(tables.operatorName)},
+    {18, 9, u"адрес расчетов", FieldKind::Text, FieldAccess::ReadWrite, 128, 0, 0, TEXT(tables.address)},
+    {18, 10, u"наименование ОФД", FieldKind::Text, FieldAccess::ReadWrite, 64, 0, 0, TEXT(tables.ofdName)},
+    {18, 11, u"адрес сайта ОФД", FieldKind::Text, FieldAccess::ReadWrite, 64, 0, 0, TEXT(tables.ofdUrl)},
+    {18, 12, u"ИНН ОФД", FieldKind::Text, FieldAccess::ReadWrite, 12, 0, 0, TEXT(tables.ofdInn)},
+    {18, 13, u"адрес сайта налогового органа", FieldKind::Text, FieldAccess::ReadWrite, 64, 0, 0,
+     TEXT(tables.taxOfficeUrl)},
+    {19, 1, u"сервер ОФД", FieldKind::Text, FieldAccess::ReadWrite, 64, 0, 0, TEXT(tables.ofdServer)},
+    {19, 2, u"порт сервера ОФД", FieldKind::Integer, FieldAccess::ReadWrite, 0, 0, 65535,
+     INTEGER(tables.ofdPort)},
+    {19, 3, u"таймаут чтения, с", FieldKind::Integer, FieldAccess::ReadWrite, 0, 0, 600,
+     INTEGER(tables.ofdTimeout)},
+};
+
+#undef TEXT
+#undef INTEGER
+
+std::u16string FieldName(const TableField& f) {
+    return u"поле " + IntToStr(f.field) + u" таблицы " + IntToStr(f.table) + u" (" + f.name + u")";
+}
+
+// Finds the field, or says which part of the address is wrong.
+Outcome Locate(const FieldAddress& a, const TableField*& found) {
+    if (a.table != 18 && a.table != 19)
+        return Refuse(ResultCode::NoSuchTable,
+                      u"таблица " + IntToStr(a.table) + u", в этой модели есть таблицы 18 и 19");
+    if (a.row != 1)
+        return Refuse(ResultCode::NoSuchRow,
+                      u"ряд " + IntToStr(a.row) + u" таблицы " + IntToStr(a.table) + u", в таблице один ряд");
+    for (const TableField& f : kFields) {
+        if (f.table == a.table && f.field == a.field) {
+            found = &f;
+            return {};
+        }
+    }
+    return Refuse(ResultCode::NoSuchField, u"поле " + IntToStr(a.field) + u" таблицы " + IntToStr(a.table));
+}
+
+} // namespace
+
+Outcome ReadTableField(const DeviceState& state, const FieldAddress& address, FieldValue& value) {
+    const TableField* f = nullptr;
+    if (Outcome located = Locate(address, f); !located.Ok())
+        return located;
+    // The accessors are shared with writing; reading through them changes nothing.
+    DeviceState& source = const_cast<DeviceState&>(state);
+    value.kind = f->kind;
+    if (f->kind == FieldKind::Text)
+        value.text = *f->text(source);
+    else
+        value.integer = *f->integer(source);
+    return {};
+}
+
+Outcome WriteTableField(DeviceState& state, const FieldAddress& address, const FieldValue& value) {
+    const TableField* f = nullptr;
+    if (Outcome located = Locate(address, f); !located.Ok())
+        return located;
+    if (f->access == FieldAccess::ReadOnly)
+        return Refuse(ResultCode::FieldReadOnly, FieldName(*f));
+    if (f->access == FieldAccess::SetByRegistration)
+        return Refuse(ResultCode::FieldSetByRegistration, FieldName(*f));
+    if (f->kind == FieldKind::Text) {
+        if (value.text.size() > static_cast<size_t>(f->maxLength))
+            return Refuse(ResultCode::TextTooLong,
+                          FieldName(*f) + u", не более " + IntToStr(f->maxLength) + u" символов");
+        *f->text(state) = value.text;
+    } else {
+        if (value.integer < f->minimum || value.integer > f->maximum)
+            return Refuse(ResultCode::ValueOutOfRange,
+                          FieldName(*f) + u", от " + IntToStr(f->minimum) + u" до " + IntToStr(f->maximum));
+        *f->integer(state) = value.integer;
+    }
+    return {};
+}

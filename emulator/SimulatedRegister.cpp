@@ -1,0 +1,232 @@
+#include "emulator/SimulatedRegister.h"
+
+#include "emulator/DataFolder.h"
+#include "emulator/DeviceMethods.h"
+#include "emulator/Documents.h"
+#include "emulator/FiscalDriveMethods.h"
+
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/TextCodec.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+namespace {
+
+SettingsDialogHook& DialogHook() {
+    static SettingsDialogHook hook;
+    return hook;
+}
+
+struct MethodEntry {
+    std::string_view name;
+    RegisterMethod method;
+    bool prints; // makes a paper document, so it fails without paper
+};
+
+const MethodEntry kMethods[] = {
+    {"ReadTable", DeviceMethods::ReadTable, false},
+    {"WriteTable", DeviceMethods::WriteTable, false},
+    {"ReadModelParamValue", DeviceMethods::ReadModelParamValue, false},
+    {"GetDeviceMetrics", DeviceMethods::GetDeviceMetrics, false},
+    {"GetECRStatus", DeviceMethods::GetECRStatus, false},
+    {"PrintReportWithCleaning", DeviceMethods::PrintReportWithCleaning, true},
+    {"FNGetStatus", FiscalDriveMethods::FNGetStatus, false},
+    {"FNGetVersion", FiscalDriveMethods::FNGetVersion, false},
+    {"FNGetExpirationTime", FiscalDriveMethods::FNGetExpirationTime, false},
+    {"FNBuildRegistrationReport", FiscalDriveMethods::FNBuildRegistrationReport, true},
+    {"FNBuildReregistrationReport", FiscalDriveMethods::FNBuildReregistrationReport, true},
+    {"FNGetFiscalizationResult", FiscalDriveMethods::FNGetFiscalizationResult, false},
+    {"FNCloseFiscalMode", FiscalDriveMethods::FNCloseFiscalMode, true},
+};
+
+const MethodEntry* FindMethod(std::string_view name) {
+    for (const MethodEntry& entry : kMethods)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+EmulatorOptions Prepared(EmulatorOptions options) {
+    if (options.dataFolder.empty())
+        options.dataFolder = DefaultDataFolder();
+    std::error_code error;
+    std::filesystem::create_directories(options.dataFolder, error);
+    if (error)
+        throw EOleException(u"Симулятор ККТ: не удалось создать папку " + options.dataFolder.u16string() +
+                            u": " + FromUtf8(error.message()));
+    if (!options.clock)
+        options.clock = SystemClock();
+    if (!options.report)
+        options.report = [](const std::u16string& text) { std::cerr << ToUtf8(text) << std::endl; };
+    return options;
+}
+
+bool IsFNNumber(const std::u16string& number) {
+    return number.size() == 16 &&
+           std::all_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+void SetEmulatorSettingsDialogHook(SettingsDialogHook hook) {
+    DialogHook() = std::move(hook);
+}
+
+SimulatedRegister::SimulatedRegister(EmulatorOptions options)
+    : FOptions(Prepared(std::move(options))), FLock(FOptions.dataFolder / "emulator.lock"),
+      FStateFile(FOptions.dataFolder / "emulator-state.json", FOptions.writeBytes) {
+    // Another kktreg may hold the device now; every call then answers "busy" until it lets go.
+    TakeDevice();
+}
+
+bool SimulatedRegister::TakeDevice() {
+    if (FLock.Held())
+        return true;
+    if (!FLock.TryAcquire())
+        return false;
+    LoadState();
+    return true;
+}
+
+void SimulatedRegister::LoadState() {
+    StateFile::Loaded loaded = FStateFile.Load();
+    FNotice = loaded.notice;
+    if (!FNotice.empty())
+        FOptions.report(FNotice);
+    if (loaded.state) {
+        FState = *loaded.state;
+        return;
+    }
+    FState = FactoryState(FOptions.clock());
+    // The factory state is written at once, so the next start finds the device as it was left; if that
+    // fails, the next change tries again and reports the failure.
+    std::u16string ignored;
+    FStateFile.Save(FState, ignored);
+}
+
+OleVariant SimulatedRegister::GetProperty(int32_t dispId) {
+    return FProperties.Get(dispId);
+}
+
+void SimulatedRegister::SetProperty(int32_t dispId, const OleVariant& value) {
+    FProperties.Put(dispId, value);
+}
+
+int32_t SimulatedRegister::CallMethod(std::string_view name) {
+    if (!IsContractMethod(name))
+        throw EOleException(u"Неизвестный метод: " + FromUtf8(name));
+    const Outcome outcome = Call(name);
+    FProperties.SetStr(DispId::ResultCodeDescription, outcome.Description());
+    return outcome.Number();
+}
+
+Outcome SimulatedRegister::Call(std::string_view name) {
+    if (!TakeDevice())
+        return Refuse(ResultCode::DeviceBusy);
+    if (name == "ShowProperties")
+        return ShowProperties();
+    const MethodEntry* entry = FindMethod(name);
+    if (FState.fault == SimulatedFault::NoLink)
+        return Refuse(ResultCode::NoLink);
+    if (FState.fault == SimulatedFault::PaperOut && entry->prints)
+        return Refuse(ResultCode::PaperOut);
+    return RunMethod(entry->method);
+}
+
+Outcome SimulatedRegister::ShowProperties() {
+    if (DialogHook())
+        DialogHook()(*this);
+    return {};
+}
+
+Outcome SimulatedRegister::RunMethod(RegisterMethod method) {
+    DeviceState state = FState;
+    PropertyBag properties = FProperties;
+    RegisterCall call{state, properties, FOptions.clock()};
+    const Outcome outcome = method(call);
+    if (!outcome.Ok())
+        return outcome;
+    if (Outcome saved = Commit(state); !saved.Ok())
+        return saved;
+    FProperties = std::move(properties);
+    return outcome;
+}
+
+Outcome SimulatedRegister::Change(const std::function<Outcome(DeviceState&, DeviceSeconds)>& change) {
+    if (!TakeDevice())
+        return Refuse(ResultCode::DeviceBusy);
+    DeviceState state = FState;
+    if (Outcome refused = change(state, FOptions.clock()); !refused.Ok())
+        return refused;
+    return Commit(state);
+}
+
+Outcome SimulatedRegister::Commit(const DeviceState& state) {
+    if (state == FState)
+        return {};
+    std::u16string reason;
+    if (!FStateFile.Save(state, reason))
+        return Refuse(ResultCode::StateNotSaved, reason);
+    FState = state;
+    return {};
+}
+
+Outcome SimulatedRegister::SetFNSupported(bool supported) {
+    return Change([&](DeviceState& state, DeviceSeconds) {
+        state.fnSupported = supported;
+        return Outcome{};
+    });
+}
+
+Outcome SimulatedRegister::OpenShift() {
+    return Change([](DeviceState& state, DeviceSeconds now) {
+        if (state.shift.open)
+            return Refuse(ResultCode::ShiftOpen);
+        if (state.fiscalDrive.phase == FNPhase::Closed)
+            return Refuse(ResultCode::FNFiscalModeClosed);
+        ::OpenShift(state, now);
+        return Outcome{};
+    });
+}
+
+Outcome SimulatedRegister::ReplaceFiscalDrive(const std::u16string& number) {
+    return Change([&](DeviceState& state, DeviceSeconds now) {
+        if (!IsFNNumber(number))
+            return Refuse(ResultCode::InvalidFNNumber);
+        if (state.shift.open)
+            return Refuse(ResultCode::ShiftOpen);
+        state.fiscalDrive = NewFiscalDrive(number, now);
+        return Outcome{};
+    });
+}
+
+std::u16string SimulatedRegister::SuggestedFNNumber() const {
+    std::u16string number = FState.fiscalDrive.serialNumber;
+    if (!IsFNNumber(number))
+        return u"9961000100000001";
+    // Add one, carrying through the digits from the right.
+    for (auto digit = number.rbegin(); digit != number.rend(); ++digit) {
+        if (*digit != u'9') {
+            ++*digit;
+            return number;
+        }
+        *digit = u'0';
+    }
+    return number;
+}
+
+Outcome SimulatedRegister::ResetToFactory() {
+    return Change([](DeviceState& state, DeviceSeconds now) {
+        state = FactoryState(now);
+        return Outcome{};
+    });
+}
+
+Outcome SimulatedRegister::SetFault(SimulatedFault fault) {
+    return Change([&](DeviceState& state, DeviceSeconds) {
+        state.fault = fault;
+        return Outcome{};
+    });
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The simulated register behind the driver contract. Every method call runs on a copy of the device
+// state and of the properties; the copy becomes the device's only when the call succeeds and the new
+// state is saved, so a refused call or a failed save leaves everything as it was.
+
+#include "driver/QuorvelLib_TLB.h"
+#include "emulator/DeviceClock.h"
+#include "emulator/DeviceLock.h"
+#include "emulator/EmulatorSettings.h"
+#include "emulator/PropertyBag.h"
+#include "emulator/RegisterCall.h"
+#include "emulator/StateFile.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+struct EmulatorOptions {
+    // Where the state file and the lock file live; empty: the user's data folder.
+    std::filesystem::path dataFolder;
+    // The device clock; empty: the computer's local time.
+    DeviceClock clock;
+    // How the state file's bytes are written; empty: plainly. Tests interrupt writes here.
+    StateFile::WriteBytes writeBytes;
+    // Where a notice for the user goes besides the settings dialog; empty: standard error.
+    std::function<void(const std::u16string&)> report;
+};
+
+class SimulatedRegister : public IQuorvelDispatch, public EmulatorSettings {
+public:
+    // Raises EOleException when the data folder or the lock file cannot be made.
+    explicit SimulatedRegister(EmulatorOptions options = {});
+
+    OleVariant GetProperty(int32_t dispId) override;
+    void SetProperty(int32_t dispId, const OleVariant& value) override;
+    int32_t CallMethod(std::string_view name) override;
+
+    const DeviceState& State() const override { return FState; }
+    Outcome SetFNSupported(bool supported) override;
+    Outcome OpenShift() override;
+    Outcome ReplaceFiscalDrive(const std::u16string& number) override;
+    std::u16string SuggestedFNNumber() const override;
+    Outcome ResetToFactory() override;
+    Outcome SetFault(SimulatedFault fault) override;
+    std::u16string StateFileNotice() const override { return FNotice; }
+    std::u16string StateFilePath() const override { return FStateFile.Path().u16string(); }
+
+private:
+    Outcome Call(std::string_view name);
+    Outcome ShowProperties();
+    Outcome RunMethod(RegisterMethod method);
+    Outcome Change(const std::function<Outcome(DeviceState&, DeviceSeconds)>& change);
+    Outcome Commit(const DeviceState& state);
+    // Takes the device if this emulator does not hold it yet, and then reads its state; false while
+    // another program holds it.
+    bool TakeDevice();
+    void LoadState();
+
+    EmulatorOptions FOptions;
+    DeviceLock FLock;
+    StateFile FStateFile;
+    DeviceState FState;
+    PropertyBag FProperties;
+    std::u16string FNotice;
+};
