@@ -8,6 +8,7 @@ constexpr const char* kAnchors = "kkt_anchors";
 constexpr const char* kMargins = "kkt_anchor_margins"; // distances to the right and bottom edges
 constexpr const char* kAlignClient = "kkt_align_client";
 constexpr const char* kWatched = "kkt_anchor_watched";
+constexpr const char* kShowWatched = "kkt_align_show_watched";
 
 // One filter per parent; it re-lays its children whenever the parent's size changes.
 class AnchorFilter : public QObject {
@@ -20,6 +21,29 @@ public:
         return false;
     }
 };
+
+void Realign(QWidget* control, const QSize& parentSize);
+
+// One filter per align-client control; a control hidden while its parent was resized fills the parent
+// again when it is shown.
+class ShowFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* control = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && control->parentWidget())
+            Realign(control, control->parentWidget()->size());
+        return false;
+    }
+};
+
+void WatchShow(QWidget* control) {
+    if (control->property(kShowWatched).toBool())
+        return;
+    control->setProperty(kShowWatched, true);
+    control->installEventFilter(new ShowFilter(control));
+}
 
 void WatchParent(QWidget* parent) {
     if (parent->property(kWatched).toBool())
@@ -63,7 +87,8 @@ void SetAnchors(QWidget* control, int anchors) {
     QWidget* parent = control->parentWidget();
     const QRect r = control->geometry();
     control->setProperty(kAnchors, anchors);
-    control->setProperty(kMargins, QPoint(parent->width() - r.x() - r.width(), parent->height() - r.y() - r.height()));
+    control->setProperty(kMargins,
+                         QPoint(parent->width() - r.x() - r.width(), parent->height() - r.y() - r.height()));
     WatchParent(parent);
 }
 
@@ -71,6 +96,7 @@ void SetAlignClient(QWidget* control, bool alignClient) {
     control->setProperty(kAlignClient, alignClient);
     if (alignClient) {
         WatchParent(control->parentWidget());
+        WatchShow(control);
         Realign(control, control->parentWidget()->size());
     }
 }
