@@ -17,9 +17,9 @@ RegionalFormats& Formats() {
 void Split(TDateTime value, qint64& days, qint64& ms) {
     days = static_cast<qint64>(std::trunc(value));
     ms = std::llround(std::fabs(value - static_cast<double>(days)) * kMsPerDay);
-    if (ms >= kMsPerDay) { // 23:59:59.9996 rounds into the next day
+    if (ms >= kMsPerDay) { // 23:59:59.9996 rounds into the next day, also before 30.12.1899
         ms -= kMsPerDay;
-        days += value < 0 ? -1 : 1;
+        days += 1;
     }
 }
 
