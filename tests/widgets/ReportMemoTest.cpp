@@ -1,0 +1,118 @@
+// The report memo: its lines, the update bracket that redraws once, and the caret after a report.
+
+#include "platform/widgets/ReportMemo.h"
+#include "QtPrinters.h"
+
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(TMemo, LinesAreWhatWasAddedUnchanged) {
+    TMemo memo;
+    EXPECT_TRUE(memo.Lines().isEmpty());
+    memo.AddLine(QStringLiteral(" ------------------------------------------"));
+    memo.AddLine(QStringLiteral(" Режим: "));
+    memo.AddLine(QString());
+    memo.AddLine(QStringLiteral(" Модель                    : ККТ"));
+    EXPECT_EQ(memo.Lines(), (QStringList{QStringLiteral(" ------------------------------------------"),
+                                         QStringLiteral(" Режим: "), QString(),
+                                         QStringLiteral(" Модель                    : ККТ")}));
+    memo.Clear();
+    EXPECT_TRUE(memo.Lines().isEmpty());
+    memo.AddLine(QStringLiteral(" x"));
+    EXPECT_EQ(memo.Lines(), QStringList{QStringLiteral(" x")});
+    EXPECT_TRUE(memo.isReadOnly());
+}
+
+TEST(TMemo, ReportInOneBracketRedrawsOnce) {
+    TMemo memo;
+    memo.AddLine(QStringLiteral("old"));
+    const int before = memo.RedrawCount();
+    {
+        MemoUpdate update(memo);
+        EXPECT_TRUE(memo.InUpdate());
+        EXPECT_FALSE(memo.viewport()->updatesEnabled());
+        memo.Clear();
+        for (int i = 0; i < 30; ++i)
+            memo.AddLine(QStringLiteral(" line %1").arg(i));
+        EXPECT_EQ(memo.RedrawCount(), before);
+    }
+    EXPECT_EQ(memo.RedrawCount(), before + 1);
+    EXPECT_FALSE(memo.InUpdate());
+    EXPECT_TRUE(memo.viewport()->updatesEnabled());
+    EXPECT_EQ(memo.Lines().size(), 30);
+}
+
+TEST(TMemo, LinesOutsideABracketRedrawEach) {
+    TMemo memo;
+    const int before = memo.RedrawCount();
+    for (int i = 0; i < 5; ++i)
+        memo.AddLine(QStringLiteral(" line"));
+    EXPECT_EQ(memo.RedrawCount(), before + 5);
+}
+
+TEST(TMemo, NestedBracketsRedrawAtTheOutermostEnd) {
+    TMemo memo;
+    const int before = memo.RedrawCount();
+    memo.BeginUpdate();
+    memo.BeginUpdate();
+    memo.AddLine(QStringLiteral("a"));
+    memo.EndUpdate();
+    EXPECT_EQ(memo.RedrawCount(), before);
+    EXPECT_TRUE(memo.InUpdate());
+    memo.AddLine(QStringLiteral("b"));
+    memo.EndUpdate();
+    EXPECT_EQ(memo.RedrawCount(), before + 1);
+    memo.EndUpdate(); // one end too many changes nothing
+    EXPECT_FALSE(memo.InUpdate());
+    memo.AddLine(QStringLiteral("c"));
+    EXPECT_EQ(memo.RedrawCount(), before + 2);
+}
+
+TEST(TMemo, BracketWithoutChangesDoesNotRedraw) {
+    TMemo memo;
+    const int before = memo.RedrawCount();
+    { MemoUpdate update(memo); }
+    EXPECT_EQ(memo.RedrawCount(), before);
+}
+
+TEST(TMemo, BracketEndsWhenTheReportFails) {
+    TMemo memo;
+    const int before = memo.RedrawCount();
+    try {
+        MemoUpdate update(memo);
+        memo.Clear();
+        memo.AddLine(QStringLiteral(" first"));
+        throw std::runtime_error("driver error");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(memo.InUpdate());
+    EXPECT_TRUE(memo.viewport()->updatesEnabled());
+    EXPECT_EQ(memo.RedrawCount(), before + 1);
+    EXPECT_EQ(memo.Lines(), QStringList{QStringLiteral(" first")});
+}
+
+TEST(TMemo, CaretToStartLeavesNothingSelectedAndShowsTheTop) {
+    TMemo memo;
+    memo.resize(200, 80);
+    memo.show();
+    for (int i = 0; i < 200; ++i)
+        memo.AddLine(QStringLiteral(" line %1").arg(i));
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(30);
+    cursor.setPosition(120, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+    ASSERT_GT(memo.verticalScrollBar()->value(), 0);
+
+    memo.CaretToStart();
+    EXPECT_EQ(memo.textCursor().position(), 0);
+    EXPECT_EQ(memo.textCursor().anchor(), 0);
+    EXPECT_FALSE(memo.textCursor().hasSelection());
+    EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+}
+
+} // namespace
