@@ -1,0 +1,134 @@
+// The fiscal drive's status, version and validity, its warnings as the validity runs out, and its
+// fiscal signs.
+
+#include "RegisterFixture.h"
+
+#include <set>
+
+namespace {
+
+using FiscalDrive = RegisterFixture;
+
+TEST_F(FiscalDrive, ANewDriveIsInItsSetUpPhaseWithNoDocument) {
+    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->FNLifeState(), 0x01);
+    EXPECT_EQ(driver->FNCurrentDocument(), 0);
+    EXPECT_EQ(driver->FNDocumentData(), 0);
+    EXPECT_EQ(driver->FNSessionState(), 0);
+    EXPECT_EQ(driver->FNWarningFlags(), 0);
+    EXPECT_EQ(driver->Date(), 0.0);
+    EXPECT_EQ(driver->Time(), 0.0);
+    EXPECT_EQ(Utf8(driver->SerialNumber()), "9961000100004321");
+    EXPECT_EQ(driver->DocumentNumber(), 0);
+
+    EXPECT_ANSWER(Call("FNGetVersion"), 0, "Ошибок нет");
+    EXPECT_EQ(Utf8(driver->FNSoftVersion()), "КФ-1.07.2");
+    EXPECT_EQ(driver->FNSoftType(), 1);
+}
+
+TEST_F(FiscalDrive, StatusDateAndTimeAreThoseOfTheLastDocumentNotTheClock) {
+    now = ToDeviceSeconds({2025, 3, 18, 11, 30, 5});
+    ASSERT_EQ(Register().code, 0);
+    now = ToDeviceSeconds({2025, 3, 20, 8, 0, 0});
+    ASSERT_EQ(driver->FNGetStatus(), 0);
+    EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds({2025, 3, 18})));
+    EXPECT_DOUBLE_EQ(driver->Time(), (11 * 3600 + 30 * 60 + 5) / 86400.0);
+    EXPECT_EQ(driver->DocumentNumber(), 1);
+}
+
+TEST_F(FiscalDrive, ValidityRunsFromInstallationAndAgainFromRegistration) {
+    EXPECT_ANSWER(Call("FNGetExpirationTime"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->Date(), DatePartOf(now) + kDriveValidityDays);
+    EXPECT_EQ(driver->FreeRegistration(), 12);
+    EXPECT_EQ(driver->RegistrationNumber(), 0);
+    EXPECT_EQ(Utf8(driver->SerialNumber()), "9961000100004321");
+
+    AdvanceDays(10);
+    ASSERT_EQ(Register().code, 0);
+    ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+    EXPECT_EQ(driver->Date(), DatePartOf(now) + kDriveValidityDays);
+}
+
+struct WarningCase {
+    int daysBeforeEnd; // negative: past the last valid day
+    int32_t flags;
+};
+
+// Bit 0: the validity ends within 30 days; bit 1: within 3 days; bit 2: it has ended.
+const WarningCase kWarnings[] = {
+    {31, 0x00}, {30, 0x01}, {4, 0x01}, {3, 0x03}, {0, 0x03}, {-1, 0x07},
+};
+
+TEST_F(FiscalDrive, WarningFlagsGrowAsTheValidityRunsOut) {
+    ASSERT_EQ(Register().code, 0);
+    const DeviceSeconds registered = now;
+    for (const WarningCase& c : kWarnings) {
+        SCOPED_TRACE(c.daysBeforeEnd);
+        now = registered + (kDriveValidityDays - c.daysBeforeEnd) * kSecondsPerDay;
+        ASSERT_EQ(driver->FNGetStatus(), 0);
+        EXPECT_EQ(driver->FNWarningFlags(), c.flags);
+    }
+}
+
+TEST_F(FiscalDrive, SessionStateFollowsTheShift) {
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    ASSERT_EQ(driver->FNGetStatus(), 0);
+    EXPECT_EQ(driver->FNSessionState(), 1);
+}
+
+// Two registers in the same state given the same document at the same moment sign it alike: the sign
+// depends on the document, not on chance.
+TEST_F(FiscalDrive, TheSameDocumentGetsTheSameSign) {
+    ASSERT_EQ(Register().code, 0);
+    const int32_t sign = driver->FiscalSign();
+
+    TempFolder otherFolder;
+    EmulatorOptions options = Options();
+    options.dataFolder = otherFolder.Path();
+    TQuorvel twin(std::make_unique<SimulatedRegister>(options));
+    twin.SetINN(Valid::INN);
+    twin.SetKKTRegistrationNumber(Valid::RNM);
+    twin.SetTaxType(1);
+    twin.SetWorkMode(0);
+    ASSERT_EQ(twin.FNBuildRegistrationReport(), 0);
+    EXPECT_EQ(twin.FiscalSign(), sign);
+
+    ASSERT_EQ(driver->FNGetFiscalizationResult(), 0);
+    EXPECT_EQ(driver->FiscalSign(), sign);
+}
+
+TEST_F(FiscalDrive, SignsSpreadOverTheWhole32BitRange) {
+    std::set<uint32_t> signs;
+    bool high = false, low = false;
+    for (int shift = 0; shift < 32; ++shift) {
+        ASSERT_EQ(device->OpenShift().Number(), 0);
+        ASSERT_EQ(driver->PrintReportWithCleaning(), 0);
+        const auto sign = static_cast<uint32_t>(driver->FiscalSign());
+        signs.insert(sign);
+        (sign >= 0x80000000u ? high : low) = true;
+    }
+    EXPECT_TRUE(high) << "no sign of 2^31 or above";
+    EXPECT_TRUE(low) << "no sign below 2^31";
+    EXPECT_EQ(signs.size(), 32u) << "consecutive documents share a sign";
+}
+
+TEST_F(FiscalDrive, AReplacementNumberMustBeSixteenDigitsAndNoShiftOpen) {
+    for (const std::u16string number : {u"996100010000432", u"99610001000043210", u"996100010000432A", u""}) {
+        SCOPED_TRACE(Utf8(number));
+        EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(number)), 37, "Неверный номер ФН: нужно 16 цифр");
+    }
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004322")), 11,
+                  "Смена открыта, операция невозможна");
+    EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100004321");
+}
+
+TEST_F(FiscalDrive, TheNextDriveNumberIsOfferedAfterThePresentOne) {
+    EXPECT_EQ(Utf8(device->SuggestedFNNumber()), "9961000100004322");
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100009999").Number(), 0);
+    EXPECT_EQ(Utf8(device->SuggestedFNNumber()), "9961000100010000");
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9999999999999999").Number(), 0);
+    EXPECT_EQ(Utf8(device->SuggestedFNNumber()), "0000000000000000");
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "RegisterFixture.h"
+
+#include <cstdlib>
+#include <string>
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kktreg-emulator-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("no temporary folder");
+    FPath = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FPath, ignored);
+}
+
+EmulatorOptions RegisterFixture::Options(StateFile::WriteBytes writeBytes) {
+    EmulatorOptions options;
+    options.dataFolder = folder.Path();
+    options.clock = [this] { return now; };
+    options.writeBytes = std::move(writeBytes);
+    options.report = [this](const std::u16string& text) { reports.push_back(text); };
+    return options;
+}
+
+void RegisterFixture::Start(StateFile::WriteBytes writeBytes) {
+    Stop();
+    auto simulated = std::make_unique<SimulatedRegister>(Options(std::move(writeBytes)));
+    device = simulated.get();
+    driver = std::make_unique<TQuorvel>(std::move(simulated));
+}
+
+void RegisterFixture::Stop() {
+    driver.reset();
+    device = nullptr;
+}
+
+Answer RegisterFixture::Call(const char* method) {
+    const int32_t code = driver->Backend().CallMethod(method);
+    return {code, Utf8(driver->ResultCodeDescription())};
+}
+
+Answer RegisterFixture::Register(const std::u16string& inn, const std::u16string& rnm, int32_t taxType,
+                                 int32_t workMode) {
+    driver->SetINN(inn);
+    driver->SetKKTRegistrationNumber(rnm);
+    driver->SetTaxType(taxType);
+    driver->SetWorkMode(workMode);
+    return Call("FNBuildRegistrationReport");
+}
+
+Answer RegisterFixture::Reregister(int32_t reasonCode, const std::u16string& inn, const std::u16string& rnm,
+                                   int32_t taxType, int32_t workMode) {
+    driver->SetINN(inn);
+    driver->SetKKTRegistrationNumber(rnm);
+    driver->SetTaxType(taxType);
+    driver->SetWorkMode(workMode);
+    driver->SetRegistrationReasonCode(reasonCode);
+    return Call("FNBuildReregistrationReport");
+}

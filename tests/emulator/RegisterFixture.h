@@ -1,0 +1,86 @@
+#pragma once
+// A simulated register in a folder of its own, with a clock the test sets, reached through the typed
+// driver wrapper the pages use. Nothing touches the user's real data folder.
+
+#include "emulator/SimulatedRegister.h"
+#include "platform/runtime/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A fresh folder below the system's temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return FPath; }
+
+private:
+    std::filesystem::path FPath;
+};
+
+inline std::string Utf8(const std::u16string& text) {
+    return ToUtf8(text);
+}
+
+// A valid registration for the factory serial number 00107700001234.
+namespace Valid {
+inline const std::u16string INN = u"1234567894";
+inline const std::u16string RNM = u"0000001234013426";
+inline const std::u16string INN12 = u"123456789047";
+inline const std::u16string RNM12 = u"0000000077033266";
+} // namespace Valid
+
+// What a call or a dialog action answered: the code and the text the engineer would read.
+struct Answer {
+    int32_t code = 0;
+    std::string description;
+};
+
+// Public, so that tables of steps can act on it.
+class RegisterFixture : public testing::Test {
+public:
+    TempFolder folder;
+    DeviceSeconds now = ToDeviceSeconds({2025, 3, 18, 10, 15, 0});
+    std::vector<std::u16string> reports; // notices the register gave besides its dialog
+    SimulatedRegister* device = nullptr; // owned by driver
+    std::unique_ptr<TQuorvel> driver;
+
+    void SetUp() override { Start(); }
+
+    // (Re)starts the register on the same folder, as a new run of the program would.
+    void Start(StateFile::WriteBytes writeBytes = {});
+    void Stop();
+    EmulatorOptions Options(StateFile::WriteBytes writeBytes = {});
+    std::filesystem::path StatePath() const { return folder.Path() / "emulator-state.json"; }
+
+    Answer Call(const char* method);
+    Answer Settings(const Outcome& outcome) const { return {outcome.Number(), Utf8(outcome.Description())}; }
+    Answer Register(const std::u16string& inn = Valid::INN, const std::u16string& rnm = Valid::RNM,
+                    int32_t taxType = 1, int32_t workMode = 0);
+    Answer Reregister(int32_t reasonCode, const std::u16string& inn = Valid::INN,
+                      const std::u16string& rnm = Valid::RNM, int32_t taxType = 1, int32_t workMode = 0);
+    void AdvanceDays(int days) { now += days * kSecondsPerDay; }
+};
+
+#define EXPECT_ANSWER(answer, expectedCode, expectedDescription)                                             \
+    do {                                                                                                     \
+        const Answer answered_ = (answer);                                                                   \
+        EXPECT_EQ(answered_.code, expectedCode);                                                             \
+        EXPECT_EQ(answered_.description, expectedDescription);                                               \
+    } while (false)
+
+// Installs a settings dialog hook for one test and removes it even when the test fails.
+class ScopedDialogHook {
+public:
+    explicit ScopedDialogHook(SettingsDialogHook hook) { SetEmulatorSettingsDialogHook(std::move(hook)); }
+    ~ScopedDialogHook() { SetEmulatorSettingsDialogHook({}); }
+    ScopedDialogHook(const ScopedDialogHook&) = delete;
+    ScopedDialogHook& operator=(const ScopedDialogHook&) = delete;
+};
