@@ -9,7 +9,7 @@ constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
 const QDate kOleEpoch(1899, 12, 30);
 
 RegionalFormats& Formats() {
-    static RegionalFormats formats{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+    static RegionalFormats formats{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss"), QLocale::c()};
     return formats;
 }
 
@@ -37,11 +37,13 @@ RegionalFormats RegionalFormats::FromLocale(const QLocale& locale) {
             continue;
         stripped += c;
     }
-    return {locale.dateFormat(QLocale::ShortFormat), stripped.trimmed()};
+    return {locale.dateFormat(QLocale::ShortFormat), stripped.trimmed(), locale};
 }
 
 void InitRegionalFormats() {
-    Formats() = RegionalFormats::FromLocale(QLocale::system());
+    const QLocale system = QLocale::system();
+    const bool unset = system.language() == QLocale::C;
+    Formats() = RegionalFormats::FromLocale(unset ? QLocale(QLocale::Russian, QLocale::Russia) : system);
 }
 
 void SetRegionalFormats(const RegionalFormats& formats) {
@@ -65,11 +67,11 @@ QTime OleDateToTime(TDateTime value) {
 }
 
 QString DateToText(TDateTime value) {
-    return QLocale::system().toString(OleDateToDate(value), Formats().shortDate);
+    return Formats().locale.toString(OleDateToDate(value), Formats().shortDate);
 }
 
 QString TimeToText(TDateTime value) {
-    return QLocale::system().toString(OleDateToTime(value), Formats().longTime);
+    return Formats().locale.toString(OleDateToTime(value), Formats().longTime);
 }
 
 QString VarDateToText(TDateTime value) {

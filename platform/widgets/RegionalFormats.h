@@ -12,13 +12,15 @@
 struct RegionalFormats {
     QString shortDate; // Qt date pattern, e.g. "dd.MM.yyyy"
     QString longTime;  // Qt time pattern without a time zone, e.g. "HH:mm:ss"
+    QLocale locale;    // month and day names, where a pattern has them
 
     // The formats of a locale: its short date format, and its long time format without the time-zone
     // field that Qt adds and the desktop's own long time format does not have.
     static RegionalFormats FromLocale(const QLocale& locale);
 };
 
-// Takes the formats from the system locale; the program's start calls it once.
+// Takes the formats from the user's locale; the program's start calls it once. A machine with no
+// regional settings at all (the C locale) gets the Russian formats of the program's own texts.
 void InitRegionalFormats();
 // Replaces the formats in force (tests use fixed ones).
 void SetRegionalFormats(const RegionalFormats& formats);

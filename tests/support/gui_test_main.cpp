@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    SetRegionalFormats({QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")});
+    SetRegionalFormats({QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss"), QLocale::c()});
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -58,7 +58,7 @@ TEST(DateText, DateAndTimeAlone) {
 
 TEST(DateText, FollowsTheFormatsInForce) {
     const RegionalFormats saved = CurrentRegionalFormats();
-    SetRegionalFormats({QStringLiteral("yyyy-MM-dd"), QStringLiteral("H.mm")});
+    SetRegionalFormats({QStringLiteral("yyyy-MM-dd"), QStringLiteral("H.mm"), QLocale::c()});
     EXPECT_EQ(DateTimeToText(45366.375), QStringLiteral("2024-03-15 9.00"));
     EXPECT_EQ(VarDateToText(0.375), QStringLiteral("9.00"));
     SetRegionalFormats(saved);
@@ -92,6 +92,16 @@ TEST(RegionalFormats, RussianLocaleGivesTheReportsDateTimeText) {
     SetRegionalFormats(RegionalFormats::FromLocale(QLocale(QStringLiteral("ru_RU"))));
     EXPECT_EQ(DateTimeToText(45366.5 + 5.0 / 86400), QStringLiteral("15.03.2024 12:00:05"));
     EXPECT_EQ(VarDateToText(45366.0), QStringLiteral("15.03.2024"));
+    SetRegionalFormats(saved);
+}
+
+TEST(RegionalFormats, AMachineWithoutRegionalSettingsGetsTheRussianFormats) {
+    if (QLocale::system().language() != QLocale::C)
+        GTEST_SKIP() << "this machine has regional settings: " << QLocale::system().name().toStdString();
+    const RegionalFormats saved = CurrentRegionalFormats();
+    InitRegionalFormats();
+    EXPECT_EQ(CurrentRegionalFormats().shortDate, QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(DateTimeToText(45366.5), QStringLiteral("15.03.2024 12:00:00"));
     SetRegionalFormats(saved);
 }
 
