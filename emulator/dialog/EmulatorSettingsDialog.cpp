@@ -1,4 +1,140 @@
 #include "emulator/dialog/EmulatorSettingsDialog.h"
 
-// The dialog itself follows; until then ShowProperties answers 0 without a window.
-void InstallEmulatorSettingsDialog() {}
+#include "ui_EmulatorSettingsDialog.h"
+
+#include "emulator/EmulatorSettings.h"
+#include "platform/widgets/ErrorDisplay.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/QtText.h"
+
+#include <QApplication>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+namespace {
+
+// The faults in the order of the list; the texts carry the code the register will answer with.
+constexpr SimulatedFault kFaults[] = {SimulatedFault::None, SimulatedFault::NoLink, SimulatedFault::PaperOut};
+
+QString FaultText(SimulatedFault fault) {
+    switch (fault) {
+    case SimulatedFault::None:
+        return QStringLiteral("Нет, устройство исправно");
+    case SimulatedFault::NoLink:
+        return QStringLiteral("%1 (код %2) — отказ на любой вызов")
+            .arg(ToQString(DescribeResultCode(ResultCode::NoLink)))
+            .arg(static_cast<int>(ResultCode::NoLink));
+    case SimulatedFault::PaperOut:
+        return QStringLiteral("%1 (код %2) — отказ на печать документов")
+            .arg(ToQString(DescribeResultCode(ResultCode::PaperOut)))
+            .arg(static_cast<int>(ResultCode::PaperOut));
+    }
+    return {};
+}
+
+QString PhaseText(FNPhase phase) {
+    switch (phase) {
+    case FNPhase::Setup:
+        return QStringLiteral("настройка, не зарегистрирован");
+    case FNPhase::Fiscal:
+        return QStringLiteral("фискальный режим");
+    case FNPhase::Closed:
+        return QStringLiteral("фискальный режим закрыт");
+    }
+    return {};
+}
+
+QString ShiftText(const ShiftState& shift) {
+    if (shift.open)
+        return QStringLiteral("Смена %1 открыта").arg(shift.lastClosedNumber + 1);
+    return QStringLiteral("Смена закрыта, последняя закрытая смена: %1").arg(shift.lastClosedNumber);
+}
+
+} // namespace
+
+EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::EmulatorSettingsDialog>()), FSettings(settings) {
+    ui->setupUi(this);
+    for (SimulatedFault fault : kFaults)
+        ui->cbFault->addItem(FaultText(fault));
+    ui->edtNewFNNumber->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,16}")), ui->edtNewFNNumber));
+    ui->cbFault->setAccessibleName(QStringLiteral("Неисправность"));
+    ui->edtNewFNNumber->setAccessibleName(QStringLiteral("Номер нового ФН"));
+
+    const std::u16string notice = FSettings.StateFileNotice();
+    ui->lblNotice->setText(ToQString(notice));
+    ui->lblNotice->setVisible(!notice.empty());
+    ui->lblStateFile->setText(QStringLiteral("Файл состояния: %1").arg(ToQString(FSettings.StateFilePath())));
+
+    ConnectGuarded(ui->chkFNSupported, &QCheckBox::clicked, this,
+                   [this](bool checked) { chkFNSupportedClick(checked); });
+    ConnectGuarded(ui->btnOpenShift, &QPushButton::clicked, this, [this](bool) { btnOpenShiftClick(); });
+    ConnectGuarded(ui->btnReplaceFN, &QPushButton::clicked, this, [this](bool) { btnReplaceFNClick(); });
+    ConnectGuarded(ui->cbFault, &QComboBox::currentIndexChanged, this,
+                   [this](int index) { cbFaultChange(index); });
+    ConnectGuarded(ui->btnFactoryReset, &QPushButton::clicked, this,
+                   [this](bool) { btnFactoryResetClick(); });
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    Refresh();
+}
+
+EmulatorSettingsDialog::~EmulatorSettingsDialog() = default;
+
+void EmulatorSettingsDialog::Refresh() {
+    const DeviceState& state = FSettings.State();
+    const QSignalBlocker blockFault(ui->cbFault);
+    ui->lblSerialNumber->setText(
+        QStringLiteral("Заводской номер ККТ: %1").arg(ToQString(state.serialNumber)));
+    ui->chkFNSupported->setChecked(state.fnSupported);
+    ui->lblShiftState->setText(ShiftText(state.shift));
+    ui->btnOpenShift->setEnabled(!state.shift.open);
+    ui->lblDriveState->setText(
+        QStringLiteral("Номер ФН: %1, фаза: %2, последний документ: %3")
+            .arg(ToQString(state.fiscalDrive.serialNumber), PhaseText(state.fiscalDrive.phase))
+            .arg(state.fiscalDrive.lastDocumentNumber));
+    ui->edtNewFNNumber->setText(ToQString(FSettings.SuggestedFNNumber()));
+    for (int i = 0; i < static_cast<int>(std::size(kFaults)); ++i)
+        if (kFaults[i] == state.fault)
+            ui->cbFault->setCurrentIndex(i);
+}
+
+void EmulatorSettingsDialog::ShowOutcome(const Outcome& outcome) {
+    if (!outcome.Ok())
+        MessageBoxes::Warning(
+            QStringLiteral("Ошибка %1, %2").arg(outcome.Number()).arg(ToQString(outcome.Description())));
+    Refresh();
+}
+
+void EmulatorSettingsDialog::chkFNSupportedClick(bool checked) {
+    ShowOutcome(FSettings.SetFNSupported(checked));
+}
+
+void EmulatorSettingsDialog::btnOpenShiftClick() {
+    ShowOutcome(FSettings.OpenShift());
+}
+
+void EmulatorSettingsDialog::btnReplaceFNClick() {
+    ShowOutcome(FSettings.ReplaceFiscalDrive(FromQString(ui->edtNewFNNumber->text())));
+}
+
+void EmulatorSettingsDialog::cbFaultChange(int index) {
+    if (index >= 0 && index < static_cast<int>(std::size(kFaults)))
+        ShowOutcome(FSettings.SetFault(kFaults[index]));
+}
+
+void EmulatorSettingsDialog::btnFactoryResetClick() {
+    if (!MessageBoxes::Confirm(
+            QStringLiteral("Сбросить симулятор ККТ к заводскому состоянию? Регистрация, смены, "
+                           "фискальный накопитель и таблицы вернутся к исходным.")))
+        return;
+    ShowOutcome(FSettings.ResetToFactory());
+}
+
+void InstallEmulatorSettingsDialog() {
+    SetEmulatorSettingsDialogHook([](EmulatorSettings& settings) {
+        // The driver's dialog has no owner window of its own; it is centred over the window in front.
+        EmulatorSettingsDialog dialog(settings, QApplication::activeWindow());
+        dialog.exec();
+    });
+}

@@ -1,6 +1,41 @@
 #pragma once
-// The settings dialog of the simulated register, opened by its ShowProperties.
+// The settings dialog of the simulated register, opened by its ShowProperties: fiscal drive support,
+// opening a shift, replacing the fiscal drive, a fault to simulate and the factory reset. Every change
+// is made on the device at once, like a switch on a real one, and a refusal is shown as a warning.
 
-// Makes ShowProperties of every simulated register open the settings dialog. Called once at program
-// start; the Qt-free core only keeps the hook.
+#include <QDialog>
+
+#include <memory>
+
+class EmulatorSettings;
+struct Outcome;
+
+namespace Ui {
+class EmulatorSettingsDialog;
+}
+
+class EmulatorSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit EmulatorSettingsDialog(EmulatorSettings& settings, QWidget* parent = nullptr);
+    ~EmulatorSettingsDialog() override;
+
+    void chkFNSupportedClick(bool checked);
+    void btnOpenShiftClick();
+    void btnReplaceFNClick();
+    void cbFaultChange(int index);
+    void btnFactoryResetClick();
+
+private:
+    // Shows what the device holds now; the controls never run their handlers while being filled.
+    void Refresh();
+    // A refusal is shown to the engineer; the controls then show the device as it stayed.
+    void ShowOutcome(const Outcome& outcome);
+
+    std::unique_ptr<Ui::EmulatorSettingsDialog> ui;
+    EmulatorSettings& FSettings;
+};
+
+// Makes ShowProperties of every simulated register open this dialog. Called once at program start; the
+// Qt-free core only keeps the hook.
 void InstallEmulatorSettingsDialog();

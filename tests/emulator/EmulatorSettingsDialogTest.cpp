@@ -1,0 +1,172 @@
+// The settings dialog of the simulated register as the engineer uses it: what it shows, what each
+// control changes on the device, the refusals it shows as warnings, the notice about a damaged state
+// file, and ShowProperties opening it.
+
+#include "RegisterFixture.h"
+
+#include "emulator/dialog/EmulatorSettingsDialog.h"
+#include "platform/widgets/QtText.h"
+#include "support/gui_RecordingMessageBoxes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <fstream>
+
+namespace {
+
+class SettingsDialog : public RegisterFixture {
+public:
+    RecordingMessageBoxes boxes;
+    std::unique_ptr<EmulatorSettingsDialog> dialog;
+
+    void Open() { dialog = std::make_unique<EmulatorSettingsDialog>(*device); }
+    template <typename Widget> Widget* Find(const char* name) {
+        auto* widget = dialog->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+    QString Text(const char* label) { return Find<QLabel>(label)->text(); }
+    QList<ShownBox> Warning(const QString& text) { return {{"warning", "Внимание", text}}; }
+};
+
+TEST_F(SettingsDialog, ShowsTheDeviceAsItIs) {
+    Open();
+    EXPECT_EQ(dialog->windowTitle(), "Настройки симулятора ККТ");
+    EXPECT_EQ(Text("lblSerialNumber"), "Заводской номер ККТ: 00107700001234");
+    EXPECT_TRUE(Find<QCheckBox>("chkFNSupported")->isChecked());
+    EXPECT_EQ(Text("lblShiftState"), "Смена закрыта, последняя закрытая смена: 0");
+    EXPECT_EQ(Text("lblDriveState"),
+              "Номер ФН: 9961000100004321, фаза: настройка, не зарегистрирован, последний документ: 0");
+    EXPECT_EQ(Find<QLineEdit>("edtNewFNNumber")->text(), "9961000100004322");
+    EXPECT_EQ(Find<QComboBox>("cbFault")->currentText(), "Нет, устройство исправно");
+    EXPECT_EQ(Text("lblStateFile"), "Файл состояния: " + QString::fromStdString(StatePath().string()));
+    EXPECT_FALSE(Find<QLabel>("lblNotice")->isVisibleTo(dialog.get()));
+}
+
+TEST_F(SettingsDialog, FiscalDriveSupportIsModelParameter71) {
+    Open();
+    Click("chkFNSupported");
+    EXPECT_FALSE(device->State().fnSupported);
+    driver->SetModelParamNumber(71);
+    ASSERT_EQ(driver->ReadModelParamValue(), 0);
+    EXPECT_EQ(driver->ModelParamValue(), OleVariant::Boolean(false));
+    Click("chkFNSupported");
+    EXPECT_TRUE(device->State().fnSupported);
+}
+
+TEST_F(SettingsDialog, OpensAShiftOnce) {
+    Open();
+    Click("btnOpenShift");
+    EXPECT_TRUE(device->State().shift.open);
+    EXPECT_EQ(Text("lblShiftState"), "Смена 1 открыта");
+    EXPECT_FALSE(Find<QPushButton>("btnOpenShift")->isEnabled());
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    ASSERT_EQ(driver->PrintReportWithCleaning(), 0);
+}
+
+TEST_F(SettingsDialog, ReplacesTheDriveAndOffersTheNextNumber) {
+    ASSERT_EQ(Register().code, 0);
+    ASSERT_EQ(driver->FNCloseFiscalMode(), 0);
+    Open();
+    Find<QLineEdit>("edtNewFNNumber")->setText("9961000100007777");
+    Click("btnReplaceFN");
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(Text("lblDriveState"),
+              "Номер ФН: 9961000100007777, фаза: настройка, не зарегистрирован, последний документ: 0");
+    EXPECT_EQ(Find<QLineEdit>("edtNewFNNumber")->text(), "9961000100007778");
+    EXPECT_EQ(Register().code, 0) << "a new drive can be registered";
+}
+
+TEST_F(SettingsDialog, ARefusedReplacementIsAWarningAndChangesNothing) {
+    Open();
+    Find<QLineEdit>("edtNewFNNumber")->setText("123");
+    Click("btnReplaceFN");
+    EXPECT_EQ(boxes.Shown, Warning("Ошибка 37, Неверный номер ФН: нужно 16 цифр"));
+    Click("btnOpenShift");
+    boxes.Shown.clear();
+    Find<QLineEdit>("edtNewFNNumber")->setText("9961000100007777");
+    Click("btnReplaceFN");
+    EXPECT_EQ(boxes.Shown, Warning("Ошибка 11, Смена открыта, операция невозможна"));
+    EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100004321");
+}
+
+TEST_F(SettingsDialog, TheNumberFieldTakesDigitsOnly) {
+    Open();
+    auto* number = Find<QLineEdit>("edtNewFNNumber");
+    number->clear();
+    QTest::keyClicks(number, "12a3-4");
+    EXPECT_EQ(number->text(), "1234");
+}
+
+TEST_F(SettingsDialog, TheChosenFaultAnswersEveryCallWithItsCode) {
+    Open();
+    auto* faults = Find<QComboBox>("cbFault");
+    ASSERT_EQ(faults->count(), 3);
+    EXPECT_EQ(faults->itemText(1), "Нет связи с ККТ (код 1) — отказ на любой вызов");
+    EXPECT_EQ(faults->itemText(2), "Нет бумаги (код 3) — отказ на печать документов");
+    faults->setCurrentIndex(1);
+    EXPECT_EQ(device->State().fault, SimulatedFault::NoLink);
+    EXPECT_EQ(driver->GetECRStatus(), 1);
+    faults->setCurrentIndex(2);
+    EXPECT_EQ(device->State().fault, SimulatedFault::PaperOut);
+    faults->setCurrentIndex(0);
+    EXPECT_EQ(driver->GetECRStatus(), 0);
+}
+
+TEST_F(SettingsDialog, FactoryResetOnlyAfterConfirmation) {
+    ASSERT_EQ(Register().code, 0);
+    Open();
+    Click("btnFactoryReset");
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(boxes.Shown[0].kind, "confirm");
+    EXPECT_EQ(boxes.Shown[0].text,
+              "Сбросить симулятор ККТ к заводскому состоянию? Регистрация, смены, фискальный "
+              "накопитель и таблицы вернутся к исходным.");
+    EXPECT_EQ(device->State().fiscalDrive.phase, FNPhase::Fiscal);
+
+    boxes.ConfirmAnswers.push_back(true);
+    Click("btnFactoryReset");
+    EXPECT_EQ(device->State(), FactoryState(now));
+    EXPECT_EQ(Text("lblDriveState"),
+              "Номер ФН: 9961000100004321, фаза: настройка, не зарегистрирован, последний документ: 0");
+}
+
+TEST_F(SettingsDialog, TellsTheUserAboutADamagedStateFile) {
+    Stop();
+    std::ofstream(StatePath(), std::ios::binary) << "испорчено";
+    Start();
+    Open();
+    auto* notice = Find<QLabel>("lblNotice");
+    EXPECT_TRUE(notice->isVisibleTo(dialog.get()));
+    EXPECT_EQ(notice->text(), ToQString(device->StateFileNotice()));
+    EXPECT_TRUE(notice->text().contains("emulator-state.damaged-1.json"));
+}
+
+TEST_F(SettingsDialog, ShowPropertiesOpensItModally) {
+    ScopedDialogHook removedAtTheEnd({});
+    InstallEmulatorSettingsDialog();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* shown = qobject_cast<EmulatorSettingsDialog*>(modal)) {
+            seen = shown->windowTitle();
+            shown->findChild<QPushButton*>("btnOpenShift")->click();
+            shown->findChild<QPushButton*>("btnClose")->click();
+        } else if (modal) {
+            modal->close(); // whatever opened instead must not leave the test waiting
+        }
+    });
+    EXPECT_EQ(driver->ShowProperties(), 0);
+    EXPECT_EQ(seen, "Настройки симулятора ККТ");
+    EXPECT_TRUE(device->State().shift.open);
+}
+
+} // namespace
