@@ -62,6 +62,7 @@ struct ECRStatus {
     int32_t advancedMode = 0;
     std::u16string advancedModeDescription;
     int32_t modeStatus = 0; // no sub-status in this model: always 0
+    // Every document is made and closed within one call, so this is the number of the last one made.
     int32_t openDocumentNumber = 0;
     int32_t sessionNumber = 0;
     std::u16string inn;

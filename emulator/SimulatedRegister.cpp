@@ -128,6 +128,8 @@ Outcome SimulatedRegister::Call(std::string_view name) {
     if (name == "ShowProperties")
         return ShowProperties();
     const MethodEntry* entry = FindMethod(name);
+    if (!entry) // a method the contract names but this register has not learnt
+        throw EOleException(u"Метод не реализован: " + FromUtf8(name));
     if (FState.fault == SimulatedFault::NoLink)
         return Refuse(ResultCode::NoLink);
     if (FState.fault == SimulatedFault::PaperOut && entry->prints)

@@ -77,6 +77,8 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
                    [this](bool) { btnFactoryResetClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
     Refresh();
+    // The wrapped texts decide the height; fit it once they are in.
+    adjustSize();
 }
 
 EmulatorSettingsDialog::~EmulatorSettingsDialog() = default;
