@@ -90,6 +90,34 @@ void ExpectFlagsAgree(TQuorvel& driver) {
     EXPECT_EQ(packed & ~seen, 0) << "bits set that no flag owns";
 }
 
+// Each flag on its own lands on its own documented bit, so ECRFlags agrees with the flags whichever of
+// them a register reports.
+TEST(SensorFlags, EachFlagHasItsOwnBit) {
+    const std::pair<bool SensorFlags::*, int> flags[] = {
+        {&SensorFlags::receiptRibbonIsPresent, 0},
+        {&SensorFlags::journalRibbonIsPresent, 1},
+        {&SensorFlags::slipDocumentIsPresent, 2},
+        {&SensorFlags::slipDocumentIsMoving, 3},
+        {&SensorFlags::pointPosition, 4},
+        {&SensorFlags::receiptRibbonOpticalSensor, 5},
+        {&SensorFlags::journalRibbonOpticalSensor, 6},
+        {&SensorFlags::receiptRibbonLever, 7},
+        {&SensorFlags::journalRibbonLever, 8},
+        {&SensorFlags::lidPositionSensor, 9},
+        {&SensorFlags::isDrawerOpen, 10},
+        {&SensorFlags::presenterIn, 11},
+        {&SensorFlags::presenterOut, 12},
+        {&SensorFlags::quantityPointPosition, 13},
+    };
+    EXPECT_EQ(PackSensorFlags({}), 0);
+    for (const auto& [flag, bit] : flags) {
+        SCOPED_TRACE(bit);
+        SensorFlags one;
+        one.*flag = true;
+        EXPECT_EQ(PackSensorFlags(one), 1 << bit);
+    }
+}
+
 TEST_F(DeviceStatus, FlagsOfAWorkingRegisterAgreeWithECRFlags) {
     ExpectFlagsAgree(*driver);
     EXPECT_EQ(driver->ECRFlags(), 0x00B1); // roll, two decimals, optical sensor, lever
