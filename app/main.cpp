@@ -1,6 +1,7 @@
 // kktreg: registers a cash register with its fiscal drive and prepares its link to the fiscal data
 // operator, through the register maker's driver control.
 
+#include "app/AppIcon.h"
 #include "app/fmuMain.h"
 #include "platform/widgets/RegionalFormats.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    application.setWindowIcon(AppIcon());
     InitRegionalFormats();
 #if !defined(KKT_DRIVER_BACKEND_COM)
     InstallEmulatorSettingsDialog();

@@ -11,13 +11,15 @@ file(GLOB KKT_GUI_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/pages/*.ui
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.cpp
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.ui
-    ${PROJECT_SOURCE_DIR}/app/fmu*.cpp
-    ${PROJECT_SOURCE_DIR}/app/fmu*.ui)
+    ${PROJECT_SOURCE_DIR}/app/*.cpp
+    ${PROJECT_SOURCE_DIR}/app/*.ui)
+# main.cpp is the executable's own; everything else in app/ is tested through the library.
+list(REMOVE_ITEM KKT_GUI_SOURCES ${PROJECT_SOURCE_DIR}/app/main.cpp)
 file(GLOB KKT_GUI_HEADERS CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/platform/widgets/*.h
     ${PROJECT_SOURCE_DIR}/pages/*.h
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.h
-    ${PROJECT_SOURCE_DIR}/app/fmu*.h)
+    ${PROJECT_SOURCE_DIR}/app/*.h)
 
 add_library(kktgui STATIC ${KKT_GUI_SOURCES} ${KKT_GUI_HEADERS})
 set_target_properties(kktgui PROPERTIES AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/app;${PROJECT_SOURCE_DIR}/pages;${PROJECT_SOURCE_DIR}/emulator/dialog")

@@ -43,7 +43,10 @@ std::optional<QString> RecordingMessageBoxes::NextFileName(const FileDialogOptio
     FileDialogs.append(options);
     if (FileNames.empty())
         return std::nullopt;
-    auto name = FileNames.front();
+    const bool cancelled = !FileNames.front().has_value();
+    const QString name = FileNames.front().value_or(QString());
     FileNames.pop_front();
+    if (cancelled)
+        return std::nullopt;
     return name;
 }
