@@ -27,6 +27,15 @@ inline TDateTime OleTime(int hour, int minute, int second) {
 
 inline const QString kSeparator = QStringLiteral(" ------------------------------------------");
 
+// A driver method that fails during a report, and how much of the report stays.
+struct FailurePoint {
+    const char* method;
+    int32_t code;
+    std::u16string description;
+    QString message; // as the error display shows it
+    qsizetype linesLeft;
+};
+
 class ConnectionPageTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -50,6 +59,9 @@ protected:
     static ShownBox ErrorBox(const QString& text) {
         return {QStringLiteral("error"), ApplicationTitle(), text};
     }
+    // Presses the button with the failure's method failing: the report keeps exactly its first lines up to
+    // the failure, one error box shows the driver's message, the memo redraws once and the bracket is done.
+    void ExpectReportStopsAt(const FailurePoint& failure, const char* button, const QStringList& report);
 
     RecordingMessageBoxes boxes;
     FakeDriverScope scope;
@@ -73,4 +85,19 @@ inline testing::AssertionResult ReportFinished(TMemo* memo) {
     if (memo->textCursor().position() != 0 || memo->textCursor().hasSelection())
         return testing::AssertionFailure() << "caret at " << memo->textCursor().position();
     return testing::AssertionSuccess();
+}
+
+inline void ConnectionPageTest::ExpectReportStopsAt(const FailurePoint& failure, const char* button,
+                                                    const QStringList& report) {
+    FailMethod(failure.method, failure.code, failure.description);
+    Memo()->AddLine(QStringLiteral("предыдущий отчет"));
+    const int redraws = Memo()->RedrawCount();
+
+    Press(button);
+
+    EXPECT_EQ(Lines(), report.mid(0, failure.linesLeft));
+    EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(failure.message)}));
+    EXPECT_EQ(fake.Calls().back(), failure.method);
+    EXPECT_EQ(Memo()->RedrawCount(), redraws + 1);
+    EXPECT_TRUE(ReportFinished(Memo()));
 }

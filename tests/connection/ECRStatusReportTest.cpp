@@ -205,29 +205,11 @@ TEST_F(ECRStatusReportTest, TheSerialNumberLineFollowsTheSecondAnswer) {
                                       " Заводской номер           : 0000123456"}));
 }
 
-struct FailurePoint {
-    const char* method;
-    int32_t code;
-    std::u16string description;
-    QString message; // as the error display shows it
-    qsizetype linesLeft;
-};
-
 class ECRStatusFailureTest : public ECRStatusReportTest, public testing::WithParamInterface<FailurePoint> {};
 
 TEST_P(ECRStatusFailureTest, StopsTheReportThereAndShowsTheError) {
     const FailurePoint& failure = GetParam();
-    FailMethod(failure.method, failure.code, failure.description);
-    Memo()->AddLine("старый отчет");
-    const int redraws = Memo()->RedrawCount();
-
-    Press("btnGetStatus");
-
-    EXPECT_EQ(Lines(), kReferenceReport.mid(0, failure.linesLeft));
-    EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(failure.message)}));
-    EXPECT_EQ(fake.Calls().back(), failure.method);
-    EXPECT_EQ(Memo()->RedrawCount(), redraws + 1);
-    EXPECT_TRUE(ReportFinished(Memo()));
+    ExpectReportStopsAt(failure, "btnGetStatus", kReferenceReport);
 
     // The page stays usable: once the register answers again, the next report is whole.
     fake.SetResult(failure.method, 0);

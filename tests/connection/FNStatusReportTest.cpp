@@ -108,30 +108,12 @@ TEST_F(FNStatusReportTest, ReplacesAnyEarlierReportAndRedrawsOnce) {
     }
 }
 
-struct FailurePoint {
-    const char* method;
-    int32_t code;
-    std::u16string description;
-    QString message; // as the error display shows it
-    qsizetype linesLeft;
-};
-
 class FNStatusFailureTest : public FNStatusReportTest, public testing::WithParamInterface<FailurePoint> {};
 
 TEST_P(FNStatusFailureTest, StopsTheReportThereAndShowsTheError) {
     const FailurePoint& failure = GetParam();
-    FailMethod(failure.method, failure.code, failure.description);
     QueueDates();
-    Memo()->AddLine("отчет о состоянии ККТ");
-    const int redraws = Memo()->RedrawCount();
-
-    Press("btnGetFNStatus");
-
-    EXPECT_EQ(Lines(), kReferenceReport.mid(0, failure.linesLeft));
-    EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(failure.message)}));
-    EXPECT_EQ(fake.Calls().back(), failure.method);
-    EXPECT_EQ(Memo()->RedrawCount(), redraws + 1);
-    EXPECT_TRUE(ReportFinished(Memo()));
+    ExpectReportStopsAt(failure, "btnGetFNStatus", kReferenceReport);
 
     fake.SetResult(failure.method, 0);
     fake.Log.clear();
