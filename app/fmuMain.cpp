@@ -30,7 +30,8 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Tfm
     ui->lvTasks->setFont(listFont);
     // The selection stays as visible when the list loses the focus as while it has it.
     QPalette palette = ui->lvTasks->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     ui->lvTasks->setPalette(palette);
@@ -129,7 +130,8 @@ void TfmMain::FillTaskList() {
     ui->lvTasks->clear();
     for (int i = 0; i < FPages->Count(); ++i) {
         auto* item = new QTreeWidgetItem(ui->lvTasks);
-        item->setText(0, ToQString(Format(u"%.2d. %s", {i + 1, FromQString(FPages->Items(i)->windowTitle())})));
+        item->setText(0,
+                      ToQString(Format(u"%.2d. %s", {i + 1, FromQString(FPages->Items(i)->windowTitle())})));
         item->setSizeHint(0, QSize(0, kTaskRowHeight));
     }
 }

@@ -2,7 +2,8 @@
 
 #include "ui_fmuRegistration.h"
 
-TfmRegistration::TfmRegistration(QWidget* parent) : TParamPage(parent), ui(std::make_unique<Ui::TfmRegistration>()) {
+TfmRegistration::TfmRegistration(QWidget* parent)
+    : TParamPage(parent), ui(std::make_unique<Ui::TfmRegistration>()) {
     ui->setupUi(this);
 }
 

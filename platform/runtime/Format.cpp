@@ -21,7 +21,8 @@ std::u16string Digits(uint64_t value, unsigned base) {
 }
 
 // Reads a width or precision: digits, or "*" taken from the next argument.
-int ReadCount(std::u16string_view format, size_t& i, const std::vector<const FormatArg*>& args, size_t& next) {
+int ReadCount(std::u16string_view format, size_t& i, const std::vector<const FormatArg*>& args,
+              size_t& next) {
     if (i < format.size() && format[i] == u'*') {
         ++i;
         if (next >= args.size() || !std::holds_alternative<int32_t>(args[next]->Value()))
@@ -75,8 +76,9 @@ std::u16string Format(std::u16string_view format, std::initializer_list<FormatAr
                 Invalid(format);
             const int32_t number = std::get<int32_t>(value);
             const bool signedForm = format[i] == u'd';
-            const uint64_t magnitude = signedForm && number < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(number))
-                                                                : static_cast<uint32_t>(number);
+            const uint64_t magnitude = signedForm && number < 0
+                                           ? static_cast<uint64_t>(-static_cast<int64_t>(number))
+                                           : static_cast<uint32_t>(number);
             text = Digits(magnitude, format[i] == u'x' ? 16 : 10);
             if (precision > static_cast<int>(text.size()))
                 text.insert(0, static_cast<size_t>(precision) - text.size(), u'0');

@@ -40,7 +40,8 @@ bool TryStrToInt(std::u16string_view text, int32_t& value) {
     // 64 bits hold any 32-bit magnitude plus one more digit, so overflow is caught digit by digit.
     uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
-        const int digit = hex ? HexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9' ? text[i] - u'0' : -1);
+        const int digit =
+            hex ? HexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9' ? text[i] - u'0' : -1);
         if (digit < 0)
             return false;
         magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
@@ -54,7 +55,8 @@ bool TryStrToInt(std::u16string_view text, int32_t& value) {
     }
     if (magnitude > (negative ? 2147483648ull : 2147483647ull))
         return false;
-    value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+    value =
+        static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
     return true;
 }
 

@@ -27,9 +27,7 @@ public:
         box.exec();
         return box.clickedButton() == ok;
     }
-    void Information(const QString& text) override {
-        Show(QMessageBox::NoIcon, ApplicationTitle(), text);
-    }
+    void Information(const QString& text) override { Show(QMessageBox::NoIcon, ApplicationTitle(), text); }
     std::optional<QString> OpenFileName(const FileDialogOptions& options) override {
         return Run(QFileDialog::AcceptOpen, options);
     }
@@ -49,7 +47,8 @@ private:
     static std::optional<QString> Run(QFileDialog::AcceptMode mode, const FileDialogOptions& options) {
         QFileDialog dialog(ActiveWindow());
         dialog.setAcceptMode(mode);
-        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
         dialog.setDefaultSuffix(options.defaultSuffix);
         dialog.setNameFilters(options.nameFilters);
         dialog.setDirectory(options.initialDirectory);

@@ -139,9 +139,8 @@ TEST_F(MainWindowTest, ClosingReleasesTheDriver) {
 TEST(MainWindowWithoutDriver, OpensEmptyAfterShowingTheCreationErrorOnce) {
     RecordingMessageBoxes boxes;
     FreeDriver();
-    SetDriverBackendFactory([]() -> std::unique_ptr<IQuorvelDispatch> {
-        throw EOleException(u"Класс не зарегистрирован");
-    });
+    SetDriverBackendFactory(
+        []() -> std::unique_ptr<IQuorvelDispatch> { throw EOleException(u"Класс не зарегистрирован"); });
     {
         TfmMain window;
         window.show();

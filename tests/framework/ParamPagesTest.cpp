@@ -109,7 +109,8 @@ TEST_F(ParamPagesTest, IndexOutsideTheListRaisesTheListIndexError) {
         int index;
         const char* message;
     };
-    for (const Case& c : {Case{1, "List index out of bounds (1)"}, Case{-1, "List index out of bounds (-1)"}}) {
+    for (const Case& c :
+         {Case{1, "List index out of bounds (1)"}, Case{-1, "List index out of bounds (-1)"}}) {
         try {
             list.Items(c.index);
             ADD_FAILURE() << "no error for index " << c.index;
