@@ -4,6 +4,7 @@
 #include "app/AppIcon.h"
 #include "app/fmuMain.h"
 #include "platform/widgets/RegionalFormats.h"
+#include "platform/widgets/Translations.h"
 
 #if !defined(KKT_DRIVER_BACKEND_COM)
 #include "emulator/dialog/EmulatorSettingsDialog.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     application.setWindowIcon(AppIcon());
     InitRegionalFormats();
+    InstallRussianQtTranslations();
 #if !defined(KKT_DRIVER_BACKEND_COM)
     InstallEmulatorSettingsDialog();
 #endif

@@ -1,7 +1,7 @@
 # Debian packages the project needs, and a function that installs those that are missing.
 # Sourced by run.sh and test.sh.
 
-KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2"
+KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2 qt6-translations-l10n"
 KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi at-spi2-core dbus"
 
 kkt_install_missing() {
