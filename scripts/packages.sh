@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh.
 
 KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2 qt6-translations-l10n"
-KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi at-spi2-core dbus"
+KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi python3-xlib at-spi2-core dbus"
 
 kkt_install_missing() {
     local missing=()

@@ -9,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from Xlib import X, display, protocol
 
 
 class WalkFailed(Exception):
@@ -130,6 +131,28 @@ def walk(app):
     check(memo_lines(app) == lines, "the report changed while another page was shown")
 
 
+def close_by_title(title):
+    """Asks the window to close as its title bar's close box does (WM_DELETE_WINDOW)."""
+    d = display.Display()
+    wm_protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    net_wm_name = d.intern_atom("_NET_WM_NAME")
+    utf8 = d.intern_atom("UTF8_STRING")
+
+    def name_of(window):
+        prop = window.get_full_property(net_wm_name, utf8)
+        return prop.value.decode("utf-8") if prop else None
+
+    windows = [w for w in d.screen().root.query_tree().children if name_of(w) == title]
+    if not windows:
+        raise WalkFailed("no top-level window titled " + title)
+    for window in windows:
+        event = protocol.event.ClientMessage(
+            window=window, client_type=wm_protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+    d.flush()
+
+
 def main():
     program = sys.argv[1]
     data = os.environ.get("XDG_DATA_HOME")
@@ -140,12 +163,16 @@ def main():
     try:
         app = wait_for("kktreg on the accessibility bus", application)
         walk(app)
-    except WalkFailed as failure:
+        close_by_title("Регистрация ККТ")
+        code = process.wait(timeout=15)
+        check(code == 0, "closing the main window ended the program with exit code %d" % code)
+    except (WalkFailed, subprocess.TimeoutExpired) as failure:
         print("FAILED:", failure)
         return 1
     finally:
-        process.terminate()
-        process.wait(timeout=10)
+        if process.poll() is None:
+            process.terminate()
+            process.wait(timeout=10)
     print("operator walk: every step showed what it should")
     return 0
 
