@@ -1,6 +1,10 @@
 #pragma once
 // The program's string table and the small helpers the pages share.
 
+// INNCheckDigit and IsINNValid: the INN check the pages make before registering. It lives with the
+// RNM algorithm in the runtime so that the simulated register checks with the very same code.
+#include "platform/runtime/RegistrationNumbers.h"
+
 #include <string>
 #include <string_view>
 
