@@ -8,6 +8,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
+#include "platform/widgets/ComboBoxAccessibility.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/QtText.h"
@@ -43,6 +44,8 @@ std::u16string UnsignedText(int32_t bits) {
 
 TfmRegistration::TfmRegistration(QWidget* parent)
     : TParamPage(parent), ui(std::make_unique<Ui::TfmRegistration>()) {
+    // Before the reason list exists: its accessible interface is made the first time it is asked for.
+    InstallComboBoxAccessibility();
     ui->setupUi(this);
     QFont pageFont = font();
     pageFont.setPixelSize(kPageFontPixels);
