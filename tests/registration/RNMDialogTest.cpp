@@ -246,6 +246,7 @@ TEST_F(RNMDialogTest, EnterInAFieldGeneratesNothingAndClosesNothing) {
     EXPECT_TRUE(leftOpen);
     EXPECT_EQ(rnmAfterEnter, "");
     EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_TRUE(fake.Log.empty());
 }
 
 TEST_F(RNMDialogTest, AnInvalidINNShowsTheWarningAndGeneratesNothing) {
