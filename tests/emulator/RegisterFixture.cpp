@@ -59,3 +59,16 @@ Answer RegisterFixture::Reregister(int32_t reasonCode, const std::u16string& inn
     driver->SetRegistrationReasonCode(reasonCode);
     return Call("FNBuildReregistrationReport");
 }
+
+void RegisterFixture::WriteText(int32_t table, int32_t field, const std::u16string& text) {
+    driver->SetTableNumber(table);
+    driver->SetRowNumber(1);
+    driver->SetFieldNumber(field);
+    driver->SetValueOfFieldString(text);
+    ASSERT_EQ(driver->WriteTable(), 0) << Utf8(driver->ResultCodeDescription());
+}
+
+Answer RegisterFixture::RegisterWithOFD(int32_t workMode) {
+    WriteText(18, 12, kOFDINN);
+    return Register(Valid::INN, Valid::RNM, 1, workMode);
+}
