@@ -117,7 +117,13 @@ StateFile::Loaded StateFile::Load() {
         return {};
     std::ifstream in(FPath, std::ios::binary);
     std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf()))
+    // An empty file copies nothing, which the stream calls a failure; only a file that cannot be opened
+    // or read as a whole is unreadable, and an empty one is damaged like any other.
+    const bool regular = std::filesystem::is_regular_file(FPath, error);
+    const bool empty = regular && std::filesystem::file_size(FPath, error) == 0;
+    if (regular && in)
+        bytes << in.rdbuf();
+    if (!regular || !in || in.bad() || (bytes.fail() && !empty))
         return {std::nullopt, MoveAside(u"файл не читается")};
     DeviceState state;
     try {

@@ -1,6 +1,9 @@
 #include "RegisterFixture.h"
 
+#include "emulator/StateJson.h"
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 TempFolder::TempFolder() {
@@ -71,4 +74,12 @@ void RegisterFixture::WriteText(int32_t table, int32_t field, const std::u16stri
 Answer RegisterFixture::RegisterWithOFD(int32_t workMode) {
     WriteText(18, 12, kOFDINN);
     return Register(Valid::INN, Valid::RNM, 1, workMode);
+}
+
+void RegisterFixture::RestartWith(const std::function<void(DeviceState&)>& change) {
+    DeviceState state = device->State();
+    change(state);
+    Stop();
+    std::ofstream(StatePath(), std::ios::binary) << StateToJson(state).dump(2);
+    Start();
 }

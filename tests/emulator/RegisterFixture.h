@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ public:
     void AdvanceDays(int days) { now += days * kSecondsPerDay; }
     // Writes a text field of row 1 and expects the register to take it.
     void WriteText(int32_t table, int32_t field, const std::u16string& text);
+    // Stops the register, writes its present state changed by the test into the state file, as an edit
+    // from outside would, and starts it again on that file.
+    void RestartWith(const std::function<void(DeviceState&)>& change);
     // Registers with the OFD (not autonomous): the OFD's INN first, then the registration.
     Answer RegisterWithOFD(int32_t workMode = 0);
 };
