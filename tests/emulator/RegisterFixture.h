@@ -91,11 +91,15 @@ public:
         EXPECT_EQ(answered_.description, expectedDescription);                                               \
     } while (false)
 
-// Installs a settings dialog hook for one test and removes it even when the test fails.
+// Installs a settings dialog hook for one test and removes it, and the notice hook, even when the test
+// fails.
 class ScopedDialogHook {
 public:
     explicit ScopedDialogHook(SettingsDialogHook hook) { SetEmulatorSettingsDialogHook(std::move(hook)); }
-    ~ScopedDialogHook() { SetEmulatorSettingsDialogHook({}); }
+    ~ScopedDialogHook() {
+        SetEmulatorSettingsDialogHook({});
+        SetEmulatorNoticeHook({}); // installed together with the dialog by the GUI
+    }
     ScopedDialogHook(const ScopedDialogHook&) = delete;
     ScopedDialogHook& operator=(const ScopedDialogHook&) = delete;
 };
