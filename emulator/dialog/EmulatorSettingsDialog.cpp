@@ -8,8 +8,11 @@
 #include "platform/widgets/QtText.h"
 
 #include <QApplication>
+#include <QLayout>
+
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace {
 
@@ -106,8 +109,15 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
                    [this](bool) { btnFactoryResetClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
     Refresh();
-    // The wrapped texts decide the height; fit it once they are in.
-    adjustSize();
+    FitHeight();
+}
+
+void EmulatorSettingsDialog::FitHeight() {
+    // The wrapped labels decide the height, and a plain adjustSize() measures them unwrapped: ask the
+    // layout for the height at the dialog's width instead.
+    layout()->activate();
+    const int width = std::max(minimumWidth(), sizeHint().width());
+    resize(width, std::max(layout()->totalHeightForWidth(width), sizeHint().height()));
 }
 
 EmulatorSettingsDialog::~EmulatorSettingsDialog() = default;
@@ -137,6 +147,8 @@ void EmulatorSettingsDialog::ShowOutcome(const Outcome& outcome) {
         MessageBoxes::Warning(
             QStringLiteral("Ошибка %1, %2").arg(outcome.Number()).arg(ToQString(outcome.Description())));
     Refresh();
+    // A longer phase text may take another line.
+    FitHeight();
 }
 
 void EmulatorSettingsDialog::chkFNSupportedClick(bool checked) {

@@ -31,6 +31,7 @@ public:
 private:
     // Shows what the device holds now; the controls never run their handlers while being filled.
     void Refresh();
+    void FitHeight();
     // A refusal is shown to the engineer; the controls then show the device as it stayed.
     void ShowOutcome(const Outcome& outcome);
 

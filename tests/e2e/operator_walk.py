@@ -45,8 +45,11 @@ def showing(node):
 def find(node, role, name=None):
     """The first control of that role and name that is on screen (hidden pages keep theirs)."""
     for child in descendants(node):
-        if child.getRoleName() == role and (name is None or child.name == name) and showing(child):
-            return child
+        try:
+            if child.getRoleName() == role and (name is None or child.name == name) and showing(child):
+                return child
+        except Exception:
+            continue  # a window closing or opening meanwhile; the next look sees it settled
     return None
 
 

@@ -334,6 +334,24 @@ TEST_F(Persistence, ASecondDamagedFileDoesNotReplaceTheFirst) {
     EXPECT_EQ(Bytes(folder.Path() / "emulator-state.damaged-2.json"), "второй");
 }
 
+// A folder already holding damaged files 1 to 1000: the search for a free name ends, the damaged file
+// stays where it is, and nothing overwrites it.
+TEST_F(Persistence, TheSearchForAFreeNameEndsAndThenTheDamagedFileIsLeftAlone) {
+    Stop();
+    for (int n = 1; n <= 1000; ++n)
+        WriteBytes(folder.Path() / ("emulator-state.damaged-" + std::to_string(n) + ".json"), "");
+    WriteBytes(StatePath(), "испорчено");
+    Start();
+    EXPECT_EQ(Bytes(StatePath()), "испорчено");
+    const std::string notice = Utf8(device->StateFileNotice());
+    const std::string head = "Файл состояния симулятора ККТ не прочитан: " + StatePath().string() +
+                             ". Сохранить его под другим именем не удалось (нет свободного имени), поэтому "
+                             "состояние не будет сохраняться, пока файл не убран.";
+    EXPECT_EQ(notice.substr(0, head.size()), head);
+    EXPECT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 4);
+    EXPECT_EQ(Bytes(StatePath()), "испорчено");
+}
+
 // A disk that fills up in the middle of the write: half the bytes go out, then the write fails.
 bool HalfWriteThenDiskFull(std::FILE* file, std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size() / 2, file);
