@@ -9,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 from Xlib import X, display, protocol
 
 
@@ -45,8 +46,12 @@ def showing(node):
 def find(node, role, name=None):
     """The first control of that role and name that is on screen (hidden pages keep theirs)."""
     for child in descendants(node):
-        if child.getRoleName() == role and (name is None or child.name == name) and showing(child):
-            return child
+        try:
+            if child.getRoleName() == role and (name is None or child.name == name) and showing(child):
+                return child
+        except GLib.GError:
+            # A control that went away while the tree was walked (a message box closing) is not there.
+            continue
     return None
 
 
