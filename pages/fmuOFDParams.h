@@ -35,11 +35,9 @@ public:
     // cannot be applied whole changes nothing.
     void LoadTemplate(const QString& fileName);
 
-    const FileDialogOptions& OpenDialog() const { return dlgOpen; }
-    const FileDialogOptions& SaveDialog() const { return dlgSave; }
-
 private:
     std::unique_ptr<Ui::TfmOFDParams> ui;
+    // The page's two file dialogs, as the options the dialog seam shows them with.
     FileDialogOptions dlgOpen;
     FileDialogOptions dlgSave;
 };

@@ -9,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 from Xlib import X, display, protocol
 
 
@@ -48,8 +49,9 @@ def find(node, role, name=None):
         try:
             if child.getRoleName() == role and (name is None or child.name == name) and showing(child):
                 return child
-        except Exception:
-            continue  # a window closing or opening meanwhile; the next look sees it settled
+        except GLib.GError:
+            # A control that went away while the tree was walked (a message box closing) is not there.
+            continue
     return None
 
 
