@@ -4,11 +4,13 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Xml)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTOUIC ON)
+set(CMAKE_AUTORCC ON)
 
 file(GLOB KKT_GUI_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/platform/widgets/*.cpp
     ${PROJECT_SOURCE_DIR}/pages/*.cpp
     ${PROJECT_SOURCE_DIR}/pages/*.ui
+    ${PROJECT_SOURCE_DIR}/pages/resources/*.qrc
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.cpp
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.ui
     ${PROJECT_SOURCE_DIR}/app/*.cpp

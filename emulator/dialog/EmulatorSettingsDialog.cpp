@@ -38,8 +38,10 @@ QString PhaseText(FNPhase phase) {
         return QStringLiteral("настройка, не зарегистрирован");
     case FNPhase::Fiscal:
         return QStringLiteral("фискальный режим");
+    case FNPhase::ClosedAwaitingOFD:
+        return QStringLiteral("фискальный режим закрыт, ожидаются ответы ОФД");
     case FNPhase::Closed:
-        return QStringLiteral("фискальный режим закрыт");
+        return QStringLiteral("фискальный режим закрыт, все данные переданы в ОФД");
     }
     return {};
 }
@@ -48,6 +50,26 @@ QString ShiftText(const ShiftState& shift) {
     if (shift.open)
         return QStringLiteral("Смена %1 открыта").arg(shift.lastClosedNumber + 1);
     return QStringLiteral("Смена закрыта, последняя закрытая смена: %1").arg(shift.lastClosedNumber);
+}
+
+QString MomentText(DeviceSeconds seconds) {
+    const CivilTime t = ToCivilTime(seconds);
+    return QStringLiteral("%1.%2.%3 %4:%5")
+        .arg(t.day, 2, 10, QLatin1Char('0'))
+        .arg(t.month, 2, 10, QLatin1Char('0'))
+        .arg(t.year, 4, 10, QLatin1Char('0'))
+        .arg(t.hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute, 2, 10, QLatin1Char('0'));
+}
+
+QString OFDText(const FiscalDriveState& drive) {
+    if (drive.unconfirmedDocuments > 0)
+        return QStringLiteral("Ждут ответа ОФД: %1 док., самый ранний от %2")
+            .arg(drive.unconfirmedDocuments)
+            .arg(MomentText(drive.oldestUnconfirmed.value_or(0)));
+    if (drive.lastRegistration && (drive.lastRegistration->workMode & WorkModeBits::Autonomous))
+        return QStringLiteral("Автономный режим: документы в ОФД не передаются");
+    return QStringLiteral("Все документы подтверждены ОФД");
 }
 
 } // namespace
@@ -65,12 +87,19 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
     const std::u16string notice = FSettings.StateFileNotice();
     ui->lblNotice->setText(ToQString(notice));
     ui->lblNotice->setVisible(!notice.empty());
+    ui->lblOFDOverdue->setText(
+        QStringLiteral(
+            "Если самый ранний документ ждет ответа %1 дней и дольше, ФН ставит флаг предупреждения "
+            "08h (превышено время ожидания ответа ОФД).")
+            .arg(kOFDReplyOverdueDays));
     ui->lblStateFile->setText(QStringLiteral("Файл состояния: %1").arg(ToQString(FSettings.StateFilePath())));
 
     ConnectGuarded(ui->chkFNSupported, &QCheckBox::clicked, this,
                    [this](bool checked) { chkFNSupportedClick(checked); });
     ConnectGuarded(ui->btnOpenShift, &QPushButton::clicked, this, [this](bool) { btnOpenShiftClick(); });
     ConnectGuarded(ui->btnReplaceFN, &QPushButton::clicked, this, [this](bool) { btnReplaceFNClick(); });
+    ConnectGuarded(ui->btnDeliverToOFD, &QPushButton::clicked, this,
+                   [this](bool) { btnDeliverToOFDClick(); });
     ConnectGuarded(ui->cbFault, &QComboBox::currentIndexChanged, this,
                    [this](int index) { cbFaultChange(index); });
     ConnectGuarded(ui->btnFactoryReset, &QPushButton::clicked, this,
@@ -96,6 +125,8 @@ void EmulatorSettingsDialog::Refresh() {
             .arg(ToQString(state.fiscalDrive.serialNumber), PhaseText(state.fiscalDrive.phase))
             .arg(state.fiscalDrive.lastDocumentNumber));
     ui->edtNewFNNumber->setText(ToQString(FSettings.SuggestedFNNumber()));
+    ui->lblOFDState->setText(OFDText(state.fiscalDrive));
+    ui->btnDeliverToOFD->setEnabled(state.fiscalDrive.unconfirmedDocuments > 0);
     for (int i = 0; i < static_cast<int>(std::size(kFaults)); ++i)
         if (kFaults[i] == state.fault)
             ui->cbFault->setCurrentIndex(i);
@@ -120,6 +151,10 @@ void EmulatorSettingsDialog::btnReplaceFNClick() {
     ShowOutcome(FSettings.ReplaceFiscalDrive(FromQString(ui->edtNewFNNumber->text())));
 }
 
+void EmulatorSettingsDialog::btnDeliverToOFDClick() {
+    ShowOutcome(FSettings.DeliverToOFD());
+}
+
 void EmulatorSettingsDialog::cbFaultChange(int index) {
     if (index >= 0 && index < static_cast<int>(std::size(kFaults)))
         ShowOutcome(FSettings.SetFault(kFaults[index]));
@@ -139,4 +174,5 @@ void InstallEmulatorSettingsDialog() {
         EmulatorSettingsDialog dialog(settings, QApplication::activeWindow());
         dialog.exec();
     });
+    SetEmulatorNoticeHook([](const std::u16string& notice) { MessageBoxes::Warning(ToQString(notice)); });
 }

@@ -124,22 +124,19 @@ def walk(app):
     check(any(m.startswith("Ошибка ") for m in message), "refusal message: %r" % message)
     check(memo_lines(app) == lines, "closing the shift changed the report")
 
-    # The simulated register's settings dialog opens a shift; closing it then works, and the status shows
-    # the shift closed with its number.
+    # A register opens no shift before its registration: the simulated register's settings dialog says
+    # so in a warning, and the status still shows the shift closed. (Closing an open shift from the page
+    # is walked against the simulated register in tests/connection.)
     press(app, "Настройка свойств...")
     dialog = wait_for("settings dialog", lambda: find(app, "dialog", "Настройки симулятора ККТ"))
     press(dialog, "Открыть смену")
+    message = dismiss_alert(app)
+    check("Ошибка 31, ФН не зарегистрирован" in message, "refusal to open a shift: %r" % message)
     press(dialog, "Закрыть")
     wait_for("settings dialog closed", lambda: None if find(app, "dialog") else True)
-    lines = report_after(app, "Запрос состояния ККТ")
-    check(lines[lines.index(" Режим: ") + 1].startswith(" 2, "), "mode with the shift open: %r" % lines)
-    press(app, "Закрыть смену")
-    time.sleep(0.5)
-    check(alert(app) is None, "closing an open shift showed an error")
-    report_after(app, "Запрос состояния ФН")  # another report between, so the next one is seen as new
-    lines = report_after(app, "Запрос состояния ККТ")
-    check(lines[lines.index(" Режим: ") + 1].startswith(" 1, "), "mode after closing the shift: %r" % lines)
-    check(" Последняя закрытая смена  : 1" in lines, "closed shift number: %r" % lines)
+    lines = report_after(app, "Запрос состояния ККТ")  # the memo holds the drive report until now
+    check(lines[lines.index(" Режим: ") + 1].startswith(" 1, "), "mode of an unregistered register: %r" % lines)
+    check(" Последняя закрытая смена  : 0" in lines, "closed shift number: %r" % lines)
 
     select_task(tasks, "03. Регистрация ККТ")
     wait_for("registration page", lambda: None if find(app, "push button", "Запрос состояния ККТ") else True)

@@ -1,6 +1,9 @@
 #include "RegisterFixture.h"
 
+#include "emulator/StateJson.h"
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 TempFolder::TempFolder() {
@@ -58,4 +61,25 @@ Answer RegisterFixture::Reregister(int32_t reasonCode, const std::u16string& inn
     driver->SetWorkMode(workMode);
     driver->SetRegistrationReasonCode(reasonCode);
     return Call("FNBuildReregistrationReport");
+}
+
+void RegisterFixture::WriteText(int32_t table, int32_t field, const std::u16string& text) {
+    driver->SetTableNumber(table);
+    driver->SetRowNumber(1);
+    driver->SetFieldNumber(field);
+    driver->SetValueOfFieldString(text);
+    ASSERT_EQ(driver->WriteTable(), 0) << Utf8(driver->ResultCodeDescription());
+}
+
+Answer RegisterFixture::RegisterWithOFD(int32_t workMode) {
+    WriteText(18, 12, kOFDINN);
+    return Register(Valid::INN, Valid::RNM, 1, workMode);
+}
+
+void RegisterFixture::RestartWith(const std::function<void(DeviceState&)>& change) {
+    DeviceState state = device->State();
+    change(state);
+    Stop();
+    std::ofstream(StatePath(), std::ios::binary) << StateToJson(state).dump(2);
+    Start();
 }
