@@ -4,7 +4,6 @@
 
 #include "driver/untDriver.h"
 #include "driver/untUtils.h"
-#include "platform/runtime/Exception.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/QtText.h"
@@ -30,8 +29,8 @@ constexpr int kINNLimit = 12;
 constexpr int kSerialNumberLimit = 20;
 
 // A typing limit as the desktop's edit control keeps it: the operator cannot type or paste beyond it,
-// but a longer text the program puts in stays whole (Qt's own limit would cut it) and can be shortened;
-// once it is no longer than the limit, the limit holds again.
+// but a longer text the program puts in stays whole (Qt's own limit would cut it). Such a text never
+// grows past its own length, and once the operator has shortened it to the limit, the limit holds again.
 void LimitTyping(QLineEdit* edit, int limit) {
     edit->setMaxLength(limit);
     QObject::connect(

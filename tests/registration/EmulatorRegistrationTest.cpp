@@ -123,23 +123,22 @@ TEST_F(EmulatorRegistrationTest, RegisterReadResultsReRegisterAndCloseTheFiscalM
     EXPECT_EQ(rnm, QString::fromStdU16String(
                        BuildRNM(u"1234", kINN.toStdU16String(), serialNumber.toStdU16String())));
 
-    // ОСН and УСН доход; Применение в сфере услуг
-    for (const char* box : {"chkTax0", "chkTax1", "chkWorkMode3"})
+    // ОСН and УСН доход; the autonomous mode, which needs no OFD settings
+    for (const char* box : {"chkTax0", "chkTax1", "chkWorkMode1"})
         TickOn(&page, box);
     const QStringList registration = Act("btnFNRegistration");
     EXPECT_EQ(boxes.Shown, QList<ShownBox>({Question("Произвести регистрацию ККТ?")}));
     ExpectDocumentReport(registration, "Регистрация ККТ", "Номер ФД");
     EXPECT_EQ(LastDocumentNumber(), ValueIn(registration, "Номер ФД", 28));
     EXPECT_EQ(ValueIn(ConnectionReport("btnGetFNStatus"), "  Открыт фискальный режим", 26), "[да]");
-    ExpectResults(rnm, "3", "8", "0", registration, "Номер ФД");
+    ExpectResults(rnm, "3", "2", "0", registration, "Номер ФД");
 
-    // A change of settings: Автоматический режим instead of Применение в сфере услуг, reason 4.
+    // A change of settings: Автоматический режим as well, reason 4.
     QComboBox* reasons = ChildOf<QComboBox>(&page, "cbReasonCode");
     reasons->setFocus();
     for (int step = 0; step < 3; ++step)
         QTest::keyClick(reasons, Qt::Key_Down);
     ASSERT_EQ(reasons->currentText(), "4. Изменение настроек ККТ");
-    TickOn(&page, "chkWorkMode3");
     TickOn(&page, "chkWorkMode2");
     const QStringList reRegistration = Act("btnFNReRegistration");
     EXPECT_EQ(boxes.Shown, QList<ShownBox>({Question("Произвести перерегистрацию ККТ?")}));
@@ -147,7 +146,7 @@ TEST_F(EmulatorRegistrationTest, RegisterReadResultsReRegisterAndCloseTheFiscalM
     EXPECT_NE(ValueIn(reRegistration, "Номер ФД", 28), ValueIn(registration, "Номер ФД", 28));
     EXPECT_EQ(LastDocumentNumber(), ValueIn(reRegistration, "Номер ФД", 28));
     EXPECT_EQ(ValueIn(ConnectionReport("btnGetFNStatus"), "Выполнено отчетов о перерегистрации", 26), "1");
-    ExpectResults(rnm, "3", "4", "4", reRegistration, "Номер ФД");
+    ExpectResults(rnm, "3", "6", "4", reRegistration, "Номер ФД");
 
     const QStringList closing = Act("btnCloseFiscal");
     EXPECT_EQ(boxes.Shown, QList<ShownBox>({Question("Произвести закрытие фискального режима?")}));
