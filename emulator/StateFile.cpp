@@ -92,9 +92,14 @@ StateFile::Loaded StateFile::Load() {
     std::error_code error;
     if (!std::filesystem::exists(FPath, error) && !error)
         return {};
-    std::ifstream in(FPath, std::ios::binary);
     std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf()))
+    bool read = false;
+    {
+        // Closed before a damaged file is moved aside: Windows renames no file that is open.
+        std::ifstream in(FPath, std::ios::binary);
+        read = in && (bytes << in.rdbuf());
+    }
+    if (!read)
         return {std::nullopt, MoveAside(u"файл не читается")};
     try {
         return {StateFromJson(nlohmann::json::parse(bytes.str())), {}};
