@@ -115,15 +115,20 @@ StateFile::Loaded StateFile::Load() {
     std::error_code error;
     if (!std::filesystem::exists(FPath, error) && !error)
         return {};
-    std::ifstream in(FPath, std::ios::binary);
     std::ostringstream bytes;
-    // An empty file copies nothing, which the stream calls a failure; only a file that cannot be opened
-    // or read as a whole is unreadable, and an empty one is damaged like any other.
-    const bool regular = std::filesystem::is_regular_file(FPath, error);
-    const bool empty = regular && std::filesystem::file_size(FPath, error) == 0;
-    if (regular && in)
-        bytes << in.rdbuf();
-    if (!regular || !in || in.bad() || (bytes.fail() && !empty))
+    bool read = false;
+    {
+        // Closed before a damaged file is moved aside: Windows renames no file that is open.
+        std::ifstream in(FPath, std::ios::binary);
+        // An empty file copies nothing, which the stream calls a failure; only a file that cannot be
+        // opened or read as a whole is unreadable, and an empty one is damaged like any other.
+        const bool regular = std::filesystem::is_regular_file(FPath, error);
+        const bool empty = regular && std::filesystem::file_size(FPath, error) == 0;
+        if (regular && in)
+            bytes << in.rdbuf();
+        read = regular && in && !in.bad() && (!bytes.fail() || empty);
+    }
+    if (!read)
         return {std::nullopt, MoveAside(u"файл не читается")};
     DeviceState state;
     try {

@@ -4,7 +4,7 @@
 
 #include "ConnectionPageTest.h"
 
-#include "driver/DefaultBackend.h"
+#include "app/DefaultBackend.h"
 #include "emulator/DeviceIdentity.h"
 #include "emulator/EmulatorSettings.h"
 #include "platform/widgets/QtText.h"

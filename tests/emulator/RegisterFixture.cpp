@@ -4,13 +4,21 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kktreg-emulator-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("no temporary folder");
-    FPath = pattern;
+    // create_directory answers false for a name that exists, so a folder made here is this test's alone
+    // (mkdtemp's guarantee, also on Windows).
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FPath = std::filesystem::temp_directory_path() / ("kktreg-emulator-" + std::to_string(random()));
+        if (std::filesystem::create_directory(FPath))
+            return;
+    }
+    throw std::runtime_error("no temporary folder");
 }
 
 TempFolder::~TempFolder() {
