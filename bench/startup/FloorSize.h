@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 inline QSize FloorSize(int argc, char** argv) {
     if (argc > 1) {

@@ -31,6 +31,8 @@ from Xlib.ext import damage
 class Watch:
     def __init__(self):
         self.d = display.Display()
+        # A window can be gone before its damage object is made; that error concerns nobody.
+        self.d.set_error_handler(lambda error, request: None)
         if not self.d.has_extension("DAMAGE"):
             sys.exit("the X server has no DAMAGE extension")
         self.d.damage_query_version()
@@ -52,7 +54,8 @@ class Watch:
         return self.d.next_event()
 
     def run_once(self, argv, settle, timeout=30.0):
-        """Returns (milliseconds to the first full frame, VmHWM in kB, window width, height)."""
+        """Returns (wall ms to the first full frame, CPU ms the program had used by then, VmHWM in kB,
+        (window width, height))."""
         self.drain()
         data_home = tempfile.mkdtemp(prefix="kkt-startup-")
         env = dict(os.environ, XDG_DATA_HOME=data_home)
@@ -75,7 +78,7 @@ class Watch:
                 elif event.type == X.MapNotify and event.window.id in damages:
                     mapped.add(event.window.id)
                 elif event.type == self.d.extension_event.DamageNotify:
-                    window = event.drawable
+                    window = event.drawable.id
                     if window not in damages:
                         continue
                     a, g = event.area, event.drawable_geometry
@@ -85,11 +88,12 @@ class Watch:
                     full = box[0] <= 0 and box[1] <= 0 and box[2] >= g.width and box[3] >= g.height
                     if window in mapped and full:
                         frame = (time.perf_counter() - started) * 1000.0
+                        cpu = cpu_ms(process.pid)
                         size = (g.width, g.height)
             time.sleep(settle)
             with open(f"/proc/{process.pid}/status") as status:
                 hwm = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
-            return frame, hwm, size[0], size[1]
+            return frame, cpu, hwm, size
         finally:
             process.terminate()
             try:
@@ -97,13 +101,22 @@ class Watch:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
-            for obj in damages.values():
-                try:
-                    self.d.damage_destroy(obj)
-                except Exception:
-                    pass
+            # The program's windows, and the damage objects on them, went with it.
             self.d.sync()
             shutil.rmtree(data_home, ignore_errors=True)
+
+
+def cpu_ms(pid):
+    """CPU time of all the program's threads so far, from the scheduler's nanosecond counters. Unlike
+    the wall time it hardly depends on what else the machine is doing."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except OSError:
+            pass
+    return total / 1e6
 
 
 def parse_programs(words):
@@ -132,36 +145,38 @@ def main():
     watch = Watch()
     # Warm-up: shared libraries, fonts and their caches are read once before anything is counted. The
     # first program's size goes to the others.
-    _, _, width, height = watch.run_once(programs[0][1], 0.0)
+    _, _, _, (width, height) = watch.run_once(programs[0][1], 0.0)
     size = f"{width}x{height}"
     programs = [(name, [a.replace("{size}", size) for a in argv]) for name, argv in programs]
     for _, argv in programs[1:]:
         watch.run_once(argv, 0.0)
 
-    results = {name: ([], []) for name, _ in programs}
+    results = {name: ([], [], []) for name, _ in programs}
     for r in range(args.rounds):
         order = programs[r % len(programs):] + programs[:r % len(programs)]
         for name, argv in order:
-            ms, hwm, _, _ = watch.run_once(argv, args.settle)
+            ms, cpu, hwm, _ = watch.run_once(argv, args.settle)
             results[name][0].append(ms)
-            results[name][1].append(hwm)
+            results[name][1].append(cpu)
+            results[name][2].append(hwm)
 
     first = programs[0][0]
     print(f"window {size}, {args.rounds} rounds, fresh XDG_DATA_HOME per start, "
-          f"peak memory {args.settle:g} s after the first frame")
-    print(f"{'program':<16}{'first frame ms':>16}{'min..max':>16}{'VmHWM MB':>12}{'ratio start':>13}{'ratio mem':>11}")
-    base_ms = statistics.median(results[first][0])
-    base_mb = statistics.median(results[first][1]) / 1024.0
+          f"peak memory {args.settle:g} s after the first frame; medians, min..max")
+    columns = (("first frame ms", 0, 1.0), ("CPU ms to frame", 1, 1.0), ("VmHWM MB", 2, 1 / 1024))
+    print(f"{'program':<14}" + "".join(f"{title:>24}" for title, _, _ in columns))
+    medians = {name: [statistics.median(results[name][i]) * scale for _, i, scale in columns]
+               for name, _ in programs}
     for name, _ in programs:
-        times, hwms = results[name]
-        ms = statistics.median(times)
-        mb = statistics.median(hwms) / 1024.0
-        spread = f"{min(times):.0f}..{max(times):.0f}"
-        ratio_ms = "" if name == first else f"{base_ms / ms:.2f}"
-        ratio_mb = "" if name == first else f"{base_mb / mb:.2f}"
-        print(f"{name:<16}{ms:>16.1f}{spread:>16}{mb:>12.1f}{ratio_ms:>13}{ratio_mb:>11}")
-    print(f"(ratios: {first} divided by each floor; the goal is 1.10 or less against the same-widgets window)")
-
+        cells = []
+        for (_, i, scale), median in zip(columns, medians[name]):
+            values = results[name][i]
+            cells.append(f"{median:.1f} ({min(values) * scale:.0f}..{max(values) * scale:.0f})")
+        print(f"{name:<14}" + "".join(f"{cell:>24}" for cell in cells))
+    for name, _ in programs[1:]:
+        ratios = [a / b for a, b in zip(medians[first], medians[name])]
+        print(f"{first} / {name:<14}" + "".join(f"{r:>24.2f}" for r in ratios))
+    print(f"(goal: {first} within 1.10 of same-widgets in start-up and peak memory)")
 
 if __name__ == "__main__":
     main()
