@@ -2,6 +2,8 @@
 # Sourced by run.sh and test.sh.
 
 KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2 qt6-translations-l10n"
+# The sanitizer build and the fuzz targets (clang with libFuzzer), and the benchmarks.
+KKT_CHECK_PACKAGES="clang libclang-rt-dev libbenchmark-dev"
 KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi python3-xlib at-spi2-core dbus"
 # The Windows stage of test.sh: a mingw-w64 cross-build of the Qt-free core and the COM adapter, tested
 # under Wine.
