@@ -3,6 +3,8 @@
 
 KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2 qt6-translations-l10n"
 KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi python3-xlib at-spi2-core dbus"
+# A light window manager, to see the main window framed and placed as on a desktop.
+KKT_TEST_PACKAGES="$KKT_TEST_PACKAGES openbox"
 
 kkt_install_missing() {
     local missing=()
