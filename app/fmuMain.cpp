@@ -95,13 +95,15 @@ void TfmMain::CentreOnDesktop() {
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    // The whole window, title bar and borders included, stands in the middle of the desktop; move()
-    // places the frame's top-left corner.
+    // The whole window, title bar and borders included, stands in the middle of the desktop. The client
+    // area is placed, not the frame: a window manager may still be settling the frame, and a client
+    // position means the same to every manager.
     FCentredMargins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QRect frame = frameGeometry();
+    const QSize frame = size().grownBy(FCentredMargins);
     const QRect desktop = screen->availableGeometry();
-    move(desktop.x() + (desktop.width() - frame.width()) / 2,
-         desktop.y() + (desktop.height() - frame.height()) / 2);
+    const QPoint frameTopLeft(desktop.x() + (desktop.width() - frame.width()) / 2,
+                              desktop.y() + (desktop.height() - frame.height()) / 2);
+    setGeometry(QRect(frameTopLeft + QPoint(FCentredMargins.left(), FCentredMargins.top()), size()));
 }
 
 void TfmMain::FormShow() {

@@ -122,23 +122,44 @@ def status_reports(ui):
         check_equal(ui.report_after("Запрос состояния ФН")[:8], lines[:8], "life phase block shown again")
 
 
+def open_shift_in_dialog(ui):
+    """Presses "Открыть смену" in the simulated register's own dialog; returns the dialog's warning, if any."""
+    ui.press("Настройка свойств...")
+    dialog = ui.wait_window(SETTINGS_TITLE)
+    ui.press("Открыть смену", dialog)
+
+    def outcome():
+        for window in ui.windows():
+            if kktui.role(window) == "alert":
+                return ("refused", window.name, [t[len("[label] "):] for t in ui.texts(window) if t.startswith("[label] ")])
+        return ("opened", None, []) if ui.find(dialog, "label", "Смена 1 открыта") else None
+
+    result, title, refusal = ui.wait_for("the shift open, or a refusal", outcome)
+    if result == "refused":
+        ui.answer(title, "ОК")
+    ui.press("Закрыть", dialog)
+    ui.wait_closed(SETTINGS_TITLE)
+    return refusal
+
+
 def close_shift(ui):
+    import registration
+
     with ui.step("closing the shift of a fresh register is refused"):
+        serial, _ = register_identity(ui)
         lines = ui.report_after("Запрос состояния ФН")
         ui.press("Закрыть смену")
         expect_refusal(ui)
         check_equal(ui.memo_lines(), lines, "the report after the refusal")
 
-    with ui.step("the register's dialog opens a shift"):
-        ui.press("Настройка свойств...")
-        dialog = ui.wait_window(SETTINGS_TITLE)
-        ui.press("Открыть смену", dialog)
-        ui.wait_for("the dialog shows the shift open",
-                    lambda: ui.find(dialog, "label", "Смена 1 открыта"))
-        ui.press("Закрыть", dialog)
-        ui.wait_closed(SETTINGS_TITLE)
+    with ui.step("an unregistered register opens no shift"):
+        check_equal(open_shift_in_dialog(ui), ["Ошибка 31, ФН не зарегистрирован"], "the register's refusal")
         check_equal(ui.memo_lines(), lines, "the report after the settings dialog")
-        serial, _ = register_identity(ui)
+
+    with ui.step("registered, the register opens a shift from its dialog"):
+        registration.register(ui, serial)
+        ui.select_task("01. Подключение")
+        check_equal(open_shift_in_dialog(ui), [], "refusal to open a shift")
         lines = ui.report_after("Запрос состояния ККТ")
         match_report(lines, ecr_report("2, Смена открыта", serial, 0), "status with the shift open")
 

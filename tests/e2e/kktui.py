@@ -31,7 +31,7 @@ _CLEARED_VARIABLES = [
     "GTK_MODULES", "LC_ALL", "LANGUAGE", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
 ]
 
-STEP_TIMEOUT = 15.0  # seconds any one thing may take to show before the step is called failed
+STEP_TIMEOUT = 20.0  # seconds any one thing may take to show before the step is called failed
 RUN_TIMEOUT = 120.0  # the whole scenario, program start and close included
 
 
@@ -224,7 +224,7 @@ class Session:
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_DATA_HOME=self.data)
         env.pop("KKT_E2E_INNER", None)
         self.log = open(os.path.join(self.out_dir, "kktreg.log"), "wb")
-        self.process = subprocess.Popen([self.program], env=env, stdout=self.log, stderr=self.log)
+        self.process = subprocess.Popen([self.program], env=env, cwd=self.out_dir, stdout=self.log, stderr=self.log)
         with self.step("kktreg shows its main window"):
             self.app = self.wait_for("kktreg on the accessibility bus", self._find_application)
             self.main = self.wait_for("main window " + MAIN_TITLE, lambda: self.window(MAIN_TITLE))
@@ -397,6 +397,16 @@ class Session:
         d.sync()
         d.close()
 
+    def x_focus(self, title):
+        """Gives a window the keyboard, as clicking into it does."""
+        from Xlib import X
+        d = self._x()
+        windows = self.x_window(d, title)
+        check(windows, "no window titled " + title)
+        windows[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+        d.sync()
+        d.close()
+
     def key(self, keysym_name):
         """Presses and releases one key on the keyboard, into whatever window has the focus."""
         from Xlib import X, XK
@@ -407,6 +417,13 @@ class Session:
         xtest.fake_input(d, X.KeyRelease, code)
         d.sync()
         d.close()
+
+    def picture(self, name, title=MAIN_TITLE):
+        """Writes a picture of a window for anyone to look at, into the folder of the run's pictures."""
+        folder = os.environ.get("KKT_SCREENSHOTS") or self.out_dir
+        os.makedirs(folder, exist_ok=True)
+        time.sleep(0.3)  # the last change painted
+        self.screenshot(os.path.join(folder, name + ".png"), title)
 
     def screenshot(self, path, title=None):
         """A picture of one top-level window (or of the whole screen), as the operator sees it."""

@@ -44,6 +44,7 @@ def task_list(ui):
         check_equal(ui.memo_lines(), report, "the report after showing the other pages")
 
     with ui.step("the arrow keys move through the tasks as clicks do"):
+        ui.x_focus(kktui.MAIN_TITLE)
         tasks.queryComponent().grabFocus()
         ui.key("Down")
         wait_page(ui, TASKS[1])
