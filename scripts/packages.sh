@@ -8,6 +8,8 @@ KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick p
 # The Windows stage of test.sh: a mingw-w64 cross-build of the Qt-free core and the COM adapter, tested
 # under Wine.
 KKT_WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine wine64"
+# A light window manager, to see the main window framed and placed as on a desktop.
+KKT_TEST_PACKAGES="$KKT_TEST_PACKAGES openbox"
 
 kkt_install_missing() {
     local missing=()
