@@ -4,7 +4,7 @@
 
 #include "OFDPageTest.h"
 
-#include "driver/DefaultBackend.h"
+#include "app/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "emulator/EmulatorSettings.h"
 #include "emulator/ResultCodes.h"

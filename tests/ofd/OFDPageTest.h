@@ -2,7 +2,7 @@
 // What every OFD settings page test needs: a scripted driver whose n-th table call can be made to fail,
 // recorded message boxes and file dialogs, the page on screen, and its edits and buttons by name.
 
-#include "driver/DefaultBackend.h"
+#include "app/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "pages/fmuOFDParams.h"
 #include "platform/widgets/AppTitle.h"

@@ -6,7 +6,7 @@
 
 #include "RegistrationTest.h"
 
-#include "driver/DefaultBackend.h"
+#include "app/DefaultBackend.h"
 #include "pages/fmuConnection.h"
 
 #include <QRegularExpression>
