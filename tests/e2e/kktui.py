@@ -427,14 +427,15 @@ class Session:
 
     def screenshot(self, path, title=None):
         """A picture of one top-level window (or of the whole screen), as the operator sees it."""
-        target = "root"
+        target = ["-window", "root"]
         if title is not None:
             d = self._x()
             found = self.x_window(d, title)
             d.close()
             if found:
-                target = hex(found[0].id)
-        result = subprocess.run(["import", "-window", target, path], stdout=subprocess.DEVNULL,
+                # With the window manager's frame, when there is one: title bar and borders as seen.
+                target = ["-frame", "-window", hex(found[0].id)]
+        result = subprocess.run(["import"] + target + [path], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, timeout=STEP_TIMEOUT)
         check(result.returncode == 0, "screenshot %s: %s" % (path, result.stderr.decode(errors="replace")))
 
