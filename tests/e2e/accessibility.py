@@ -6,8 +6,9 @@ import sys
 import kktui
 from kktui import check
 
-# A drop-down list announced by its current item says what is chosen, not what is to be chosen.
 def unnamed(ui, within, where):
+    """The controls under `within` that a screen reader could announce only by their kind or content.
+    A drop-down list announced by one of its items says what is chosen, not what is to be chosen."""
     found = []
     for node in kktui.descendants(within):
         kind = kktui.role(node)
