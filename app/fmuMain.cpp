@@ -8,6 +8,7 @@
 #include "pages/fmuRegistration.h"
 #include "platform/runtime/Format.h"
 #include "platform/widgets/Anchors.h"
+#include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/QtText.h"
 
@@ -18,17 +19,16 @@
 namespace {
 
 constexpr int kTaskRowHeight = 22;
+// The design gives the fonts as character heights in pixels, which a .ui file cannot express.
+constexpr int kWindowFontPixels = 11;
+constexpr int kTaskListFontPixels = 15;
 
 } // namespace
 
 TfmMain::TfmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfmMain>()) {
     ui->setupUi(this);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
-    QFont listFont(QStringLiteral("Arial"));
-    listFont.setPixelSize(15);
-    ui->lvTasks->setFont(listFont);
+    setFont(DesignFont(QStringLiteral("Tahoma"), kWindowFontPixels));
+    ui->lvTasks->setFont(DesignFont(QStringLiteral("Arial"), kTaskListFontPixels));
     // The selection stays as visible when the list loses the focus as while it has it.
     QPalette palette = ui->lvTasks->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,

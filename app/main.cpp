@@ -2,7 +2,10 @@
 // operator, through the register maker's driver control.
 
 #include "app/AppIcon.h"
+#include "app/DefaultBackend.h"
 #include "app/fmuMain.h"
+#include "driver/untDriver.h"
+#include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/RegionalFormats.h"
 #include "platform/widgets/Translations.h"
 
@@ -14,9 +17,15 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+#if !defined(Q_OS_WIN)
+    // Qt's own default face would be searched for through fontconfig and loaded besides the forms' face
+    // before the window first paints; the forms' designed font as the program's default saves both.
+    QApplication::setFont(DesignFont(QStringLiteral("Tahoma"), 11));
+#endif
     application.setWindowIcon(AppIcon());
     InitRegionalFormats();
     InstallRussianQtTranslations();
+    SetDriverBackendFactory(CreateDefaultBackend);
 #if !defined(KKT_DRIVER_BACKEND_COM)
     InstallEmulatorSettingsDialog();
 #endif

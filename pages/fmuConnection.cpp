@@ -8,6 +8,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
+#include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/QtText.h"
 #include "platform/widgets/RegionalFormats.h"
@@ -140,12 +141,8 @@ std::u16string TReportValue::Text() const {
 TfmConnection::TfmConnection(QWidget* parent)
     : TParamPage(parent), ui(std::make_unique<Ui::TfmConnection>()) {
     ui->setupUi(this);
-    QFont pageFont = font();
-    pageFont.setPixelSize(kPageFontPixels);
-    setFont(pageFont);
-    QFont memoFont = ui->Memo->font();
-    memoFont.setPixelSize(kMemoFontPixels);
-    ui->Memo->setFont(memoFont);
+    setFont(DesignFont(QStringLiteral("Tahoma"), kPageFontPixels));
+    ui->Memo->setFont(DesignFont(QStringLiteral("Courier New"), kMemoFontPixels));
     SetAnchors(ui->Memo, akAll);
 
     ConnectGuarded(ui->btnSettings, &QPushButton::clicked, this, [this](bool) { btnSettingsClick(); });

@@ -1,6 +1,8 @@
 #pragma once
 // The read-only report memo of the device pages: lines are appended one by one; an update bracket holds
 // back redrawing until the report is complete, so a long report redraws once instead of once per line.
+// Inside a bracket the lines are only collected, and the memo's text is set in one go when the outermost
+// bracket ends: laying the document out once for the whole report is what keeps a report cheap.
 
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -12,9 +14,10 @@ public:
 
     void Clear();
     void AddLine(const QString& line);
+    // The memo's lines, including those collected in an open bracket.
     QStringList Lines() const;
 
-    // Brackets nest; the memo redraws when the outermost bracket ends.
+    // Brackets nest; the memo's text changes and it redraws when the outermost bracket ends.
     void BeginUpdate();
     void EndUpdate();
     bool InUpdate() const { return FUpdateDepth > 0; }
@@ -27,11 +30,17 @@ public:
     int RedrawCount() const { return FRedrawCount; }
 
 private:
+    QStringList DocumentLines() const;
     void Changed();
+    void ApplyPending();
 
     int FUpdateDepth = 0;
     bool FChangedInUpdate = false;
     int FRedrawCount = 0;
+    // What an open bracket has done to the text so far: whether it cleared the memo, and the lines that
+    // follow the memo's text (or replace it, after a clear).
+    bool FPendingClear = false;
+    QStringList FPendingLines;
 };
 
 // Begins an update of the memo's lines and ends it when the scope is left, also through an error.

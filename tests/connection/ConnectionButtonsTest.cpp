@@ -3,6 +3,7 @@
 
 #include "ConnectionPageTest.h"
 
+#include <QFontInfo>
 #include <QFrame>
 
 namespace {
@@ -64,6 +65,15 @@ TEST_F(ConnectionButtonsTest, WithoutADriverEveryButtonSaysSoAndTheMemoStays) {
     EXPECT_FALSE(Memo()->InUpdate());
 }
 
+// The designed Tahoma and Courier New; elsewhere than on Windows, the installed faces with their metrics.
+#if defined(Q_OS_WIN)
+const QString kPageFamily = QStringLiteral("Tahoma");
+const QString kMemoFamily = QStringLiteral("Courier New");
+#else
+const QString kPageFamily = QStringLiteral("Liberation Sans");
+const QString kMemoFamily = QStringLiteral("Liberation Mono");
+#endif
+
 struct ControlDesign {
     const char* name;
     QRect geometry;
@@ -73,7 +83,7 @@ struct ControlDesign {
 TEST_F(ConnectionButtonsTest, DesignPlacesTheControlsAsDrawn) {
     EXPECT_EQ(page.windowTitle(), "Подключение");
     EXPECT_EQ(page.size(), QSize(657, 431));
-    EXPECT_EQ(page.font().family(), "Tahoma");
+    EXPECT_EQ(page.font().family(), kPageFamily);
     EXPECT_EQ(page.font().pixelSize(), 11);
 
     const ControlDesign buttons[] = {
@@ -107,8 +117,9 @@ TEST_F(ConnectionButtonsTest, DesignPlacesTheControlsAsDrawn) {
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(memo->font().family(), "Courier New");
+    EXPECT_EQ(memo->font().family(), kMemoFamily);
     EXPECT_EQ(memo->font().pixelSize(), 15);
+    EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
 }
 
 TEST_F(ConnectionButtonsTest, TabGoesThroughTheButtonsAndTheMemoInDesignOrder) {

@@ -95,6 +95,39 @@ TEST(TMemo, BracketEndsWhenTheReportFails) {
     EXPECT_EQ(memo.Lines(), QStringList{QStringLiteral(" first")});
 }
 
+// Inside a bracket the lines are collected and set when it ends; the memo's lines read the same all along.
+TEST(TMemo, BracketShowsItsLinesWhileOpenAndSetsThemWhenItEnds) {
+    TMemo memo;
+    memo.AddLine(QStringLiteral(" old 1"));
+    memo.AddLine(QStringLiteral(" old 2"));
+    {
+        MemoUpdate update(memo);
+        memo.AddLine(QStringLiteral(" appended"));
+        EXPECT_EQ(memo.Lines(), (QStringList{" old 1", " old 2", " appended"}));
+        EXPECT_EQ(memo.document()->blockCount(), 2); // not yet in the text
+    }
+    EXPECT_EQ(memo.Lines(), (QStringList{" old 1", " old 2", " appended"}));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral(" old 1\n old 2\n appended"));
+
+    {
+        MemoUpdate update(memo);
+        memo.Clear();
+        EXPECT_TRUE(memo.Lines().isEmpty());
+        memo.AddLine(QStringLiteral(" new"));
+        memo.AddLine(QString());
+        memo.AddLine(QStringLiteral(" last"));
+        EXPECT_EQ(memo.Lines(), (QStringList{" new", "", " last"}));
+    }
+    EXPECT_EQ(memo.Lines(), (QStringList{" new", "", " last"}));
+
+    {
+        MemoUpdate update(memo);
+        memo.Clear();
+    }
+    EXPECT_TRUE(memo.Lines().isEmpty());
+    EXPECT_TRUE(memo.toPlainText().isEmpty());
+}
+
 TEST(TMemo, CaretToStartLeavesNothingSelectedAndShowsTheTop) {
     TMemo memo;
     memo.resize(200, 80);
