@@ -6,8 +6,9 @@ import sys
 import kktui
 from kktui import check
 
-# A drop-down list announced by its current item says what is chosen, not what is to be chosen.
 def unnamed(ui, within, where):
+    """The controls under `within` that a screen reader could announce only by their kind or content.
+    A drop-down list announced by one of its items says what is chosen, not what is to be chosen."""
     found = []
     for node in kktui.descendants(within):
         kind = kktui.role(node)
@@ -17,7 +18,7 @@ def unnamed(ui, within, where):
             continue  # the drop-down's own popup list, announced through the drop-down
         name = node.name or ""
         value = kktui.text_of(node) if kind == "combo box" and _has_text(node) else None
-        items = [c.name for c in node if c is not None and kktui.role(c) == "list item"] if kind == "combo box" else []
+        items = [c.name for c in kktui.descendants(node) if kktui.role(c) == "list item"] if kind == "combo box" else []
         if not name.strip() or name == value or (kind == "combo box" and name in items):
             found.append("%s: %s %r in %s" % (where, kind, name, _path(node)))
     return found

@@ -358,12 +358,12 @@ class Session:
 
     def expect_no_message_box(self):
         time.sleep(0.5)  # a box, if any, appears within a moment of the press
-        boxes = [w.name for w in self.windows() if role(w) == "alert"]
-        check(not boxes, "unexpected message box %r: %r" % (boxes, [self.texts(w) for w in self.windows() if role(w) == "alert"]))
+        boxes = [(w.name, self.texts(w)) for w in self.windows() if role(w) == "alert"]
+        check(not boxes, "unexpected message box: %r" % boxes)
 
     # --- the X side: keys, closing, geometry, pictures --------------------------------------------------
 
-    def _x(self):
+    def x_display(self):
         from Xlib import display as xdisplay
         return xdisplay.Display()
 
@@ -386,7 +386,7 @@ class Session:
     def x_close(self, title):
         """Asks a window to close as its title bar's close box does (WM_DELETE_WINDOW)."""
         from Xlib import X, protocol
-        d = self._x()
+        d = self.x_display()
         windows = self.x_window(d, title)
         check(windows, "no window titled " + title)
         wm_protocols = d.intern_atom("WM_PROTOCOLS")
@@ -400,7 +400,7 @@ class Session:
     def x_focus(self, title):
         """Gives a window the keyboard, as clicking into it does."""
         from Xlib import X
-        d = self._x()
+        d = self.x_display()
         windows = self.x_window(d, title)
         check(windows, "no window titled " + title)
         windows[0].set_input_focus(X.RevertToParent, X.CurrentTime)
@@ -411,7 +411,7 @@ class Session:
         """Presses and releases one key on the keyboard, into whatever window has the focus."""
         from Xlib import X, XK
         from Xlib.ext import xtest
-        d = self._x()
+        d = self.x_display()
         code = d.keysym_to_keycode(XK.string_to_keysym(keysym_name))
         xtest.fake_input(d, X.KeyPress, code)
         xtest.fake_input(d, X.KeyRelease, code)
@@ -427,14 +427,15 @@ class Session:
 
     def screenshot(self, path, title=None):
         """A picture of one top-level window (or of the whole screen), as the operator sees it."""
-        target = "root"
+        target = ["-window", "root"]
         if title is not None:
-            d = self._x()
+            d = self.x_display()
             found = self.x_window(d, title)
             d.close()
             if found:
-                target = hex(found[0].id)
-        result = subprocess.run(["import", "-window", target, path], stdout=subprocess.DEVNULL,
+                # With the window manager's frame, when there is one: title bar and borders as seen.
+                target = ["-frame", "-window", hex(found[0].id)]
+        result = subprocess.run(["import"] + target + [path], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, timeout=STEP_TIMEOUT)
         check(result.returncode == 0, "screenshot %s: %s" % (path, result.stderr.decode(errors="replace")))
 

@@ -56,7 +56,7 @@ def task_list(ui):
 
 
 def normal_hints(ui):
-    d = ui._x()
+    d = ui.x_display()
     window = ui.x_window(d, kktui.MAIN_TITLE)[0]
     hints = window.get_wm_normal_hints()
     geometry = window.get_geometry()
@@ -72,7 +72,7 @@ def extents(node):
 def ask_size(ui, width, height):
     """Asks the window manager for a new client size, as dragging the window's corner does."""
     from Xlib import X, protocol
-    d = ui._x()
+    d = ui.x_display()
     window = ui.x_window(d, kktui.MAIN_TITLE)[0]
     moveresize = d.intern_atom("_NET_MOVERESIZE_WINDOW")
     flags = (2 << 12) | (1 << 10) | (1 << 11) | 10  # from the user; width and height; static gravity
@@ -124,7 +124,7 @@ def smallest_size(ui):
 
 def frame_and_screen(ui):
     """The window's outer rectangle (frame included) as the X server sees it, and the screen's size."""
-    d = ui._x()
+    d = ui.x_display()
     client = ui.x_window(d, kktui.MAIN_TITLE)[0]
     root = d.screen().root
     frame = client
@@ -162,7 +162,7 @@ def centred_by_frame(ui):
 
     with ui.step("moved by the operator, the window stays where it was put when shown again"):
         from Xlib import X, protocol
-        d = ui._x()
+        d = ui.x_display()
         window = ui.x_window(d, kktui.MAIN_TITLE)[0]
         root = d.screen().root
         moveresize = d.intern_atom("_NET_MOVERESIZE_WINDOW")

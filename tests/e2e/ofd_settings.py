@@ -51,7 +51,6 @@ def read_from_register(ui, serial):
 def file_dialog(ui, button, path):
     """Presses a template button and answers the system's file dialog by typing the path into its file
     name field and pressing its accept button, as a hand would."""
-    before = {id(w) for w in ui.windows()}
     ui.press(button)
     dialog = ui.wait_for("file dialog after " + button,
                          lambda: next((w for w in ui.windows() if kktui.role(w) == "dialog"), None))
@@ -60,7 +59,6 @@ def file_dialog(ui, button, path):
     ui.wait_for("path typed", lambda: kktui.text_of(field) == path)
     ui.key("Return")
     ui.wait_for("file dialog closed", lambda: not any(kktui.role(w) == "dialog" for w in ui.windows()))
-    del before
 
 
 def write_values(ui):

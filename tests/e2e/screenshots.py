@@ -37,4 +37,5 @@ def pages_and_dialog(ui):
 SCENARIOS = {"pages_and_dialog": pages_and_dialog}
 
 if __name__ == "__main__":
-    sys.exit(kktui.main(SCENARIOS))
+    # Under a window manager, so the pictures show the windows framed and titled as on a desktop.
+    sys.exit(kktui.main(SCENARIOS, window_manager=set(SCENARIOS)))
