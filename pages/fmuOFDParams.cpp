@@ -7,6 +7,7 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
+#include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/QtText.h"
 
@@ -93,9 +94,7 @@ TfmOFDParams::TfmOFDParams(QWidget* parent)
     // The glyphs are compiled into this static library; nothing would register them otherwise.
     Q_INIT_RESOURCE(ofdparams);
     ui->setupUi(this);
-    QFont pageFont = font();
-    pageFont.setPixelSize(kPageFontPixels);
-    setFont(pageFont);
+    setFont(DesignFont(QStringLiteral("Tahoma"), kPageFontPixels));
 
     for (const auto& field : kFields)
         SetAnchors(ui.get()->*field.edit, akLeft | akTop | akRight);

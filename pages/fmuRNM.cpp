@@ -4,6 +4,7 @@
 
 #include "driver/untDriver.h"
 #include "driver/untUtils.h"
+#include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/QtText.h"
@@ -56,9 +57,7 @@ void PutText(QLineEdit* edit, const QString& text, int limit) {
 
 TfmRNM::TfmRNM(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfmRNM>()) {
     ui->setupUi(this);
-    QFont dialogFont = font();
-    dialogFont.setPixelSize(kFontPixels);
-    setFont(dialogFont);
+    setFont(DesignFont(QStringLiteral("Tahoma"), kFontPixels));
     // A fixed single border: the dialog keeps its designed size and offers only its close box.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

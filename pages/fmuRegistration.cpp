@@ -9,6 +9,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
 #include "platform/widgets/ComboBoxAccessibility.h"
+#include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/QtText.h"
@@ -47,12 +48,8 @@ TfmRegistration::TfmRegistration(QWidget* parent)
     // Before the reason list exists: its accessible interface is made the first time it is asked for.
     InstallComboBoxAccessibility();
     ui->setupUi(this);
-    QFont pageFont = font();
-    pageFont.setPixelSize(kPageFontPixels);
-    setFont(pageFont);
-    QFont memoFont = ui->Memo->font();
-    memoFont.setPixelSize(kMemoFontPixels);
-    ui->Memo->setFont(memoFont);
+    setFont(DesignFont(QStringLiteral("Tahoma"), kPageFontPixels));
+    ui->Memo->setFont(DesignFont(QStringLiteral("Courier New"), kMemoFontPixels));
 
     // The two codes are shown, never typed: they show greyed like the page behind them.
     for (QLineEdit* code : {ui->edtTaxSystem, ui->edtWorkMode}) {

@@ -167,7 +167,18 @@ def descendants(node):
 
 
 def role(node):
-    return node.getRoleName()
+    """The node's role, or None for a node that went away while the tree was walked (a box closing)."""
+    try:
+        return node.getRoleName()
+    except Exception:
+        return None
+
+
+def name_of(node):
+    try:
+        return node.name
+    except Exception:
+        return None
 
 
 def has_state(node, state):
@@ -281,7 +292,7 @@ class Session:
 
     def window(self, title, kind=None):
         for w in self.windows():
-            if w.name == title and (kind is None or role(w) == kind):
+            if name_of(w) == title and (kind is None or role(w) == kind):
                 return w
         return None
 
@@ -294,7 +305,7 @@ class Session:
     def find(self, within, kind, name=None):
         """The first control on screen of that role (and name): hidden pages keep their controls."""
         for node in descendants(within):
-            if role(node) == kind and (name is None or node.name == name) and showing(node):
+            if role(node) == kind and (name is None or name_of(node) == name) and showing(node):
                 return node
         return None
 

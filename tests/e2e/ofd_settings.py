@@ -43,9 +43,19 @@ def fill(ui, values):
         ui.type_into(caption, value)
 
 
-def read_from_register(ui, serial):
+def read_from_register(ui, serial, expected=None):
+    """Reads the register's settings. The button's action only queues the click, and the page may show
+    the same serial number before and after, so with expected values it waits for those to be shown and
+    names the difference when they never are."""
     ui.press("Прочитать настройки из ККТ")
     ui.wait_for("the serial number read", lambda: ui.field_text("Зав. номер ККТ") == serial)
+    if expected is None:
+        return
+    try:
+        ui.wait_for("values read", lambda: editable(ui)[:len(expected)] == expected, timeout=10)
+    except kktui.StepFailed:
+        pass
+    check_equal(editable(ui)[:len(expected)], expected, "values read from the register")
 
 
 def file_dialog(ui, button, path):
@@ -84,8 +94,7 @@ def read_write_read(ui):
 
     with ui.step("the values read back from the register"):
         fill(ui, [""] * len(VALUES))
-        read_from_register(ui, serial)
-        check_equal(editable(ui), [value for _, _, value in VALUES], "values read back")
+        read_from_register(ui, serial, [value for _, _, value in VALUES])
 
     with ui.step("a port that is no number stops the writing with the conversion error, before any write"):
         ui.type_into("Сервер ОФД (URL):", "10.0.0.2")
@@ -94,8 +103,7 @@ def read_write_read(ui):
         box, text = ui.message_box(kktui.APP_TITLE)
         check_equal(text, ["'abc' is not a valid integer value."], "conversion error")
         ui.answer(kktui.APP_TITLE, "ОК")
-        read_from_register(ui, serial)
-        check_equal(editable(ui)[:2], ["10.0.0.1", "900"], "server and port in the register")
+        read_from_register(ui, serial, ["10.0.0.1", "900"])
 
 
 def expected_template():

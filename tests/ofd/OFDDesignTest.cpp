@@ -3,6 +3,7 @@
 // dialogs.
 
 #include "OFDPageTest.h"
+#include "platform/widgets/DesignFonts.h"
 
 #include "platform/widgets/PngBitBtn.h"
 
@@ -57,7 +58,7 @@ using OFDDesignTest = OFDPageTest;
 TEST_F(OFDDesignTest, PageHasItsTitleSizeAndFont) {
     EXPECT_EQ(page.windowTitle(), "Настройки ОФД");
     EXPECT_EQ(page.size(), QSize(564, 441));
-    EXPECT_EQ(page.font().family(), "Tahoma");
+    EXPECT_EQ(page.font().family(), DesignFamily(QStringLiteral("Tahoma")));
     EXPECT_EQ(page.font().pixelSize(), 11);
 }
 

@@ -2,6 +2,7 @@
 // three inputs, what closes it and what comes back, and the serial number read from the register.
 
 #include "RegistrationTest.h"
+#include "platform/widgets/DesignFonts.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -60,7 +61,7 @@ TEST_F(RNMDialogTest, DesignIsAFixedDialogWithFourRowsAndThreeButtons) {
     EXPECT_TRUE(dialog.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(dialog.font().family(), "Tahoma");
+    EXPECT_EQ(dialog.font().family(), DesignFamily(QStringLiteral("Tahoma")));
     EXPECT_EQ(dialog.font().pixelSize(), 11);
 
     int previousTop = -1;

@@ -2,8 +2,10 @@
 // the tab order, how it grows, what a screen reader says, and the two codes that follow the ticked boxes.
 
 #include "RegistrationTest.h"
+#include "platform/widgets/DesignFonts.h"
 
 #include <QAccessible>
+#include <QFontInfo>
 #include <QLabel>
 
 namespace {
@@ -27,12 +29,13 @@ const LabelledField kFields[] = {
 TEST_F(RegistrationDesignTest, PageSizeCaptionAndFonts) {
     EXPECT_EQ(page.windowTitle(), "Регистрация ККТ");
     EXPECT_EQ(page.size(), QSize(687, 509));
-    EXPECT_EQ(page.font().family(), "Tahoma");
+    EXPECT_EQ(page.font().family(), DesignFamily(QStringLiteral("Tahoma")));
     EXPECT_EQ(page.font().pixelSize(), 11);
     TMemo* memo = Memo();
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(memo->font().family(), "Courier New");
+    EXPECT_EQ(memo->font().family(), DesignFamily(QStringLiteral("Courier New")));
+    EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
     EXPECT_EQ(memo->font().pixelSize(), 15);
 }
 
