@@ -4,13 +4,12 @@
 
 #include "ConnectionPageTest.h"
 
-#include "app/DefaultBackend.h"
 #include "emulator/DeviceIdentity.h"
 #include "emulator/EmulatorSettings.h"
 #include "platform/widgets/QtText.h"
+#include "support/gui_SimulatedRegisterDriver.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -28,20 +27,10 @@ QString DateText(const CivilTime& time) {
 class EmulatorConnectionTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dataHome.isValid());
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        SetDriverBackendFactory(CreateDefaultBackend);
-        CreateDriver();
-        ASSERT_NE(Driver, nullptr);
-        settings = dynamic_cast<EmulatorSettings*>(&Driver->Backend());
-        ASSERT_NE(settings, nullptr);
+        ASSERT_NO_FATAL_FAILURE(simulated.Start());
+        settings = &simulated.Settings();
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    }
-    void TearDown() override {
-        FreeDriver();
-        qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     TMemo* Memo() { return page.findChild<TMemo*>(QStringLiteral("Memo")); }
@@ -59,8 +48,7 @@ protected:
                     .arg(ToQString(DescribeResultCode(code)))};
     }
 
-    QTemporaryDir dataHome;
-    QByteArray previousDataHome;
+    SimulatedRegisterDriver simulated;
     RecordingMessageBoxes boxes;
     EmulatorSettings* settings = nullptr;
     TfmConnection page;

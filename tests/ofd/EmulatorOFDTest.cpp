@@ -4,7 +4,6 @@
 
 #include "OFDPageTest.h"
 
-#include "app/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "emulator/EmulatorSettings.h"
 #include "emulator/ResultCodes.h"
@@ -12,6 +11,7 @@
 #include "platform/widgets/AppTitle.h"
 #include "platform/widgets/QtText.h"
 #include "support/gui_RecordingMessageBoxes.h"
+#include "support/gui_SimulatedRegisterDriver.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,20 +24,10 @@ namespace {
 class EmulatorOFDTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dataHome.isValid());
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        SetDriverBackendFactory(CreateDefaultBackend);
-        CreateDriver();
-        ASSERT_NE(Driver, nullptr);
-        settings = dynamic_cast<EmulatorSettings*>(&Driver->Backend());
-        ASSERT_NE(settings, nullptr);
+        ASSERT_NO_FATAL_FAILURE(simulated.Start());
+        settings = &simulated.Settings();
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    }
-    void TearDown() override {
-        FreeDriver();
-        qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     QLineEdit* Edit(const QString& name) { return page.findChild<QLineEdit*>(name); }
@@ -81,8 +71,7 @@ protected:
             .arg(ToQString(DescribeResultCode(code)));
     }
 
-    QTemporaryDir dataHome;
-    QByteArray previousDataHome;
+    SimulatedRegisterDriver simulated;
     RecordingMessageBoxes boxes;
     EmulatorSettings* settings = nullptr;
     TfmOFDParams page;

@@ -6,11 +6,10 @@
 
 #include "RegistrationTest.h"
 
-#include "app/DefaultBackend.h"
 #include "pages/fmuConnection.h"
+#include "support/gui_SimulatedRegisterDriver.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -30,19 +29,10 @@ QString ValueIn(const QStringList& lines, const QString& name, int width) {
 class EmulatorRegistrationTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dataHome.isValid());
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        SetDriverBackendFactory(CreateDefaultBackend);
-        CreateDriver();
-        ASSERT_NE(Driver, nullptr);
+        ASSERT_NO_FATAL_FAILURE(simulated.Start());
         connection.show();
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    }
-    void TearDown() override {
-        FreeDriver();
-        qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     QStringList Lines(QWidget* form) { return ChildOf<TMemo>(form, "Memo")->Lines(); }
@@ -91,8 +81,7 @@ protected:
         EXPECT_EQ(driveDateTime, ValueIn(lines, "Дата", 28) + " " + ValueIn(lines, "Время", 28));
     }
 
-    QTemporaryDir dataHome;
-    QByteArray previousDataHome;
+    SimulatedRegisterDriver simulated;
     RecordingMessageBoxes boxes;
     TfmConnection connection;
     TfmRegistration page;
