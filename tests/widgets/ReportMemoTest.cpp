@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -146,6 +147,24 @@ TEST(TMemo, CaretToStartLeavesNothingSelectedAndShowsTheTop) {
     EXPECT_EQ(memo.textCursor().anchor(), 0);
     EXPECT_FALSE(memo.textCursor().hasSelection());
     EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+}
+
+TEST(TMemo, ABracketedReportLongerThanTheMemoShowsItsTopOnceTheEventsAreHandled) {
+    TMemo memo;
+    memo.resize(200, 80);
+    memo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    for (int report = 0; report < 2; ++report) {
+        memo.BeginUpdate();
+        memo.Clear();
+        for (int i = 0; i < 60; ++i)
+            memo.AddLine(QStringLiteral(" line %1").arg(i));
+        memo.EndUpdate();
+        memo.CaretToStart();
+        QTest::qWait(50);
+        EXPECT_EQ(memo.verticalScrollBar()->value(), 0) << "report " << report;
+        EXPECT_EQ(memo.textCursor().position(), 0);
+    }
 }
 
 } // namespace
