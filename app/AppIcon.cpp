@@ -3,12 +3,10 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
-
-QPixmap Draw(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+QImage AppIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 32.0, size / 32.0);
     // The receipt coming out of the top.
@@ -28,14 +26,13 @@ QPixmap Draw(int size) {
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 4; ++col)
             p.drawRect(QRectF(6.5 + col * 5, 22 + row * 3.5, 3.5, 2.2));
-    return pixmap;
+    p.end();
+    return image;
 }
-
-} // namespace
 
 QIcon AppIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(Draw(size));
+        icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
     return icon;
 }

@@ -14,6 +14,7 @@
 
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace {
 
@@ -68,10 +69,41 @@ void TfmMain::showEvent(QShowEvent* event) {
         return;
     if (!FShown) {
         FShown = true;
-        if (const QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - rect().center());
+        CentreOnDesktop();
+        // A window manager frames the window only once it is mapped, so its frame is not known yet; once
+        // the frame is known the window is centred again, with it, and never after that.
+        if (QWindow* window = windowHandle())
+            window->installEventFilter(this);
     }
     RunGuarded([this] { FormShow(); });
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // Only a window on screen has settled with its manager; a move asked while it is still being framed
+    // can be taken for the client area's position.
+    if (watched == windowHandle() &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose) &&
+        windowHandle()->isExposed() && windowHandle()->frameMargins() != FCentredMargins) {
+        watched->removeEventFilter(this);
+        CentreOnDesktop();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfmMain::CentreOnDesktop() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    // The whole window, title bar and borders included, stands in the middle of the desktop. The client
+    // area is placed, not the frame: a window manager may still be settling the frame, and a client
+    // position means the same to every manager.
+    FCentredMargins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize frame = size().grownBy(FCentredMargins);
+    const QRect desktop = screen->availableGeometry();
+    const QPoint frameTopLeft(desktop.x() + (desktop.width() - frame.width()) / 2,
+                              desktop.y() + (desktop.height() - frame.height()) / 2);
+    setGeometry(QRect(frameTopLeft + QPoint(FCentredMargins.left(), FCentredMargins.top()), size()));
 }
 
 void TfmMain::FormShow() {

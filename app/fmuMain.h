@@ -23,8 +23,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CentreOnDesktop();
     void FormCreate();
     void FormShow();
     void FormDestroy();
@@ -40,5 +42,6 @@ private:
     std::unique_ptr<TParamPages> FPages;
     int FIndex = -1;
     bool FShown = false;
+    QMargins FCentredMargins;
     QMetaObject::Connection FSelectItemConnection;
 };

@@ -2,7 +2,9 @@
 // operator, through the register maker's driver control.
 
 #include "app/AppIcon.h"
+#include "app/DefaultBackend.h"
 #include "app/fmuMain.h"
+#include "driver/untDriver.h"
 #include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/RegionalFormats.h"
 #include "platform/widgets/Translations.h"
@@ -23,6 +25,7 @@ int main(int argc, char* argv[]) {
     application.setWindowIcon(AppIcon());
     InitRegionalFormats();
     InstallRussianQtTranslations();
+    SetDriverBackendFactory(CreateDefaultBackend);
 #if !defined(KKT_DRIVER_BACKEND_COM)
     InstallEmulatorSettingsDialog();
 #endif

@@ -4,17 +4,20 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Xml)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTOUIC ON)
+set(CMAKE_AUTORCC ON)
 
 file(GLOB KKT_GUI_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/platform/widgets/*.cpp
     ${PROJECT_SOURCE_DIR}/pages/*.cpp
     ${PROJECT_SOURCE_DIR}/pages/*.ui
+    ${PROJECT_SOURCE_DIR}/pages/resources/*.qrc
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.cpp
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.ui
     ${PROJECT_SOURCE_DIR}/app/*.cpp
     ${PROJECT_SOURCE_DIR}/app/*.ui)
-# main.cpp is the executable's own; everything else in app/ is tested through the library.
-list(REMOVE_ITEM KKT_GUI_SOURCES ${PROJECT_SOURCE_DIR}/app/main.cpp)
+# main.cpp is the executable's own and the backend choice is kktbackend's; everything else in app/ is
+# tested through the library.
+list(REMOVE_ITEM KKT_GUI_SOURCES ${PROJECT_SOURCE_DIR}/app/main.cpp ${PROJECT_SOURCE_DIR}/app/DefaultBackend.cpp)
 file(GLOB KKT_GUI_HEADERS CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/platform/widgets/*.h
     ${PROJECT_SOURCE_DIR}/pages/*.h
@@ -26,4 +29,8 @@ set_target_properties(kktgui PROPERTIES AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_D
 target_link_libraries(kktgui PUBLIC kktcore Qt6::Widgets Qt6::Xml)
 
 add_executable(kktreg WIN32 ${PROJECT_SOURCE_DIR}/app/main.cpp)
-target_link_libraries(kktreg PRIVATE kktgui)
+target_link_libraries(kktreg PRIVATE kktgui kktbackend)
+
+if(WIN32)
+    include(${PROJECT_SOURCE_DIR}/cmake/KktWindowsResources.cmake)
+endif()

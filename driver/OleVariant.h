@@ -2,11 +2,11 @@
 // The few OLE variant kinds the driver contract uses: empty, 32-bit integer, 16-bit Boolean (true is -1),
 // date-time (days since 30 December 1899, time of day as the fraction) and UTF-16 text.
 
+#include "platform/runtime/OleDate.h"
+
 #include <cstdint>
 #include <string>
 #include <variant>
-
-using TDateTime = double;
 
 class OleVariant {
 public:

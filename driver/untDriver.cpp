@@ -1,7 +1,5 @@
 #include "driver/untDriver.h"
 
-#include "driver/DefaultBackend.h"
-
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -13,8 +11,9 @@ namespace {
 constexpr int32_t kFNSupportParam = 71;
 constexpr int32_t kTableRow = 1;
 
+// Empty until the program (or a test) installs the backend of its choice.
 DriverBackendFactory& Factory() {
-    static DriverBackendFactory factory = CreateDefaultBackend;
+    static DriverBackendFactory factory;
     return factory;
 }
 
@@ -33,6 +32,8 @@ void SetDriverBackendFactory(DriverBackendFactory factory) {
 void CreateDriver() {
     if (Driver)
         return;
+    if (!Factory())
+        throw EOleException(u"Драйвер ККТ не выбран");
     Driver = new TQuorvel(Factory()());
 }
 

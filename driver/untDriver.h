@@ -12,13 +12,13 @@
 // The process-wide driver instance, or nullptr outside the main window's lifetime.
 extern TQuorvel* Driver;
 
-// Makes the control behind a new driver instance: by default the backend of this build (the simulated
-// register, or the installed control on Windows); tests install their own.
+// Makes the control behind a new driver instance. The program installs its own choice at start (the
+// simulated register, or the installed control on Windows); tests install theirs.
 using DriverBackendFactory = std::function<std::unique_ptr<IQuorvelDispatch>()>;
 void SetDriverBackendFactory(DriverBackendFactory factory);
 
 // Creates the instance if there is none; a failure to create the control propagates and Driver stays
-// nullptr.
+// nullptr. Without an installed factory there is nothing to create: that is a creation error too.
 void CreateDriver();
 // Releases the instance; afterwards Driver is nullptr.
 void FreeDriver();

@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+class TQuorvel;
+
+// The driver instance for a page's handler. Without it a page can do nothing, and saying so beats
+// failing inside the first call: raises Exception "Драйвер ККТ не загружен".
+TQuorvel& LoadedDriver();
+
 // The yes/no texts of the reports: BoolText(false) is "[нет]", BoolText(true) is "[да]".
 const std::u16string& BoolText(bool value);
 
@@ -18,4 +24,5 @@ inline constexpr std::u16string_view No = u"[нет]";
 inline constexpr std::u16string_view UnknownValue = u"Неизвестное значение";
 inline constexpr std::u16string_view Attention = u"Внимание";
 inline constexpr std::u16string_view InvalidINN = u"Введен некорректный ИНН";
+inline constexpr std::u16string_view NoDriver = u"Драйвер ККТ не загружен";
 } // namespace Strings

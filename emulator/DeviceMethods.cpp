@@ -58,9 +58,9 @@ Outcome ReadModelParamValue(RegisterCall& call) {
 }
 
 Outcome PrintReportWithCleaning(RegisterCall& call) {
-    if (!call.state.shift.open)
-        return Refuse(ResultCode::ShiftNotOpen);
-    const IssuedDocument report = CloseShift(call.state, call.now);
+    IssuedDocument report;
+    if (Outcome refused = CloseShift(call.state, call.now, report); !refused.Ok())
+        return refused;
     call.properties.SetUInt(DispId::DocumentNumber, report.number);
     call.properties.SetUInt(DispId::FiscalSign, report.fiscalSign);
     return {};

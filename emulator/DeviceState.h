@@ -10,9 +10,19 @@
 #include <string>
 
 // Life phase of the fiscal drive. The codes are the phase bits the drive reports: bit 0 set-up done,
-// bit 1 fiscal mode opened, bit 2 fiscal mode closed, bit 3 all fiscal data handed to the OFD. The
-// simulated register has no OFD link and so never owes data: closing sets bits 2 and 3 together.
-enum class FNPhase : int32_t { Setup = 0x01, Fiscal = 0x03, Closed = 0x0F };
+// bit 1 fiscal mode opened, bit 2 fiscal mode closed, bit 3 all fiscal data handed to the OFD. A closed
+// drive stays in ClosedAwaitingOFD until the OFD has confirmed every document it made.
+enum class FNPhase : int32_t { Setup = 0x01, Fiscal = 0x03, ClosedAwaitingOFD = 0x07, Closed = 0x0F };
+
+inline bool FiscalModeClosed(FNPhase phase) {
+    return phase == FNPhase::ClosedAwaitingOFD || phase == FNPhase::Closed;
+}
+
+// Bits of the work mode that change what the register asks and does.
+namespace WorkModeBits {
+inline constexpr int32_t Encryption = 0x01;
+inline constexpr int32_t Autonomous = 0x02; // no OFD link: documents are kept, never sent
+} // namespace WorkModeBits
 
 // A fault the settings dialog makes the register show. NoLink refuses every call; PaperOut refuses
 // every call that prints a document, while status requests answer and show the empty paper roll.
@@ -41,6 +51,9 @@ struct FiscalDriveState {
     int32_t reregistrationsLeft = 0;
     int32_t reregistrationsMade = 0;
     std::optional<RegistrationRecord> lastRegistration;
+    // Documents sent to the OFD and not confirmed yet, and when the oldest of them was made.
+    uint32_t unconfirmedDocuments = 0;
+    std::optional<DeviceSeconds> oldestUnconfirmed;
 
     bool operator==(const FiscalDriveState&) const = default;
 };
@@ -96,3 +109,11 @@ FiscalDriveState NewFiscalDrive(std::u16string serialNumber, DeviceSeconds now);
 // installation and again after its registration.
 inline constexpr int32_t kReregistrationsPerDrive = 12;
 inline constexpr int32_t kDriveValidityDays = 400;
+// The drive numbers its documents with 32 bits and the register its shifts with a signed 32-bit number;
+// at the last number the next document or shift is refused, never wrapped.
+inline constexpr uint32_t kLastDocumentNumber = 0xFFFFFFFFu;
+inline constexpr int32_t kLastShiftNumber = 0x7FFFFFFF;
+// From this document number on, the drive's archive counts as 90 % full.
+inline constexpr uint32_t kArchiveAlmostFullAt = kLastDocumentNumber / 10 * 9;
+// A document the OFD has not confirmed for this many days makes the drive warn that its reply is overdue.
+inline constexpr int32_t kOFDReplyOverdueDays = 5;

@@ -1,22 +1,85 @@
 #include "emulator/Documents.h"
 
+#include <cstdio>
+
+namespace {
+
+std::u16string MomentText(DeviceSeconds seconds) {
+    const CivilTime t = ToCivilTime(seconds);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour,
+                  t.minute, t.second);
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+} // namespace
+
+int64_t DaysLeft(const FiscalDriveState& drive, DeviceSeconds now) {
+    return drive.validUntil / kSecondsPerDay - now / kSecondsPerDay;
+}
+
+Outcome CheckNextDocument(const FiscalDriveState& drive, DeviceSeconds now) {
+    if (drive.lastDocumentNumber >= kLastDocumentNumber)
+        return Refuse(ResultCode::DocumentNumbersExhausted);
+    if (drive.lastDocumentTime && now < *drive.lastDocumentTime)
+        return Refuse(ResultCode::DocumentBeforeLastOne, u"последний документ " +
+                                                             MomentText(*drive.lastDocumentTime) +
+                                                             u", часы ККТ " + MomentText(now));
+    return {};
+}
+
+bool SendsToOFD(const FiscalDriveState& drive) {
+    return drive.lastRegistration && !(drive.lastRegistration->workMode & WorkModeBits::Autonomous);
+}
+
 IssuedDocument IssueDocument(FiscalDriveState& drive, DocumentKind kind, DeviceSeconds now,
                              const std::u16string& payload) {
     IssuedDocument document;
     document.number = ++drive.lastDocumentNumber;
     document.fiscalSign = FiscalSignOf({drive.serialNumber, kind, document.number, now, payload});
     drive.lastDocumentTime = now;
+    if (SendsToOFD(drive)) {
+        ++drive.unconfirmedDocuments;
+        if (!drive.oldestUnconfirmed)
+            drive.oldestUnconfirmed = now;
+    }
     return document;
 }
 
-IssuedDocument OpenShift(DeviceState& state, DeviceSeconds now) {
-    state.shift.open = true;
-    state.shift.openedAt = now;
-    return IssueDocument(state.fiscalDrive, DocumentKind::ShiftOpening, now);
+void ConfirmAllDocuments(FiscalDriveState& drive) {
+    drive.unconfirmedDocuments = 0;
+    drive.oldestUnconfirmed.reset();
+    if (drive.phase == FNPhase::ClosedAwaitingOFD)
+        drive.phase = FNPhase::Closed;
 }
 
-IssuedDocument CloseShift(DeviceState& state, DeviceSeconds now) {
+Outcome OpenShift(DeviceState& state, DeviceSeconds now) {
+    const FiscalDriveState& drive = state.fiscalDrive;
+    if (state.shift.open)
+        return Refuse(ResultCode::ShiftOpen);
+    if (drive.phase == FNPhase::Setup)
+        return Refuse(ResultCode::FNNotRegistered);
+    if (FiscalModeClosed(drive.phase))
+        return Refuse(ResultCode::FNFiscalModeClosed);
+    if (Expired(drive, now))
+        return Refuse(ResultCode::FNExpired);
+    if (state.shift.lastClosedNumber >= kLastShiftNumber)
+        return Refuse(ResultCode::ShiftNumbersExhausted);
+    if (Outcome refused = CheckNextDocument(drive, now); !refused.Ok())
+        return refused;
+    state.shift.open = true;
+    state.shift.openedAt = now;
+    IssueDocument(state.fiscalDrive, DocumentKind::ShiftOpening, now);
+    return {};
+}
+
+Outcome CloseShift(DeviceState& state, DeviceSeconds now, IssuedDocument& report) {
+    if (!state.shift.open)
+        return Refuse(ResultCode::ShiftNotOpen);
+    if (Outcome refused = CheckNextDocument(state.fiscalDrive, now); !refused.Ok())
+        return refused;
     state.shift.open = false;
     ++state.shift.lastClosedNumber;
-    return IssueDocument(state.fiscalDrive, DocumentKind::ShiftClosing, now);
+    report = IssueDocument(state.fiscalDrive, DocumentKind::ShiftClosing, now);
+    return {};
 }

@@ -17,12 +17,14 @@ public:
 
     // Model parameter 71: a device with or without fiscal drive support.
     virtual Outcome SetFNSupported(bool supported) = 0;
-    // kktreg itself never opens a shift.
+    // kktreg itself never opens a shift. Refused before registration and after closing, as on a device.
     virtual Outcome OpenShift() = 0;
     // A new drive of 16 digits in its set-up phase; refused while a shift is open.
     virtual Outcome ReplaceFiscalDrive(const std::u16string& number) = 0;
     // The number after the present drive's, offered for the next drive.
     virtual std::u16string SuggestedFNNumber() const = 0;
+    // The OFD confirms every document it was sent, as if its replies had all arrived now.
+    virtual Outcome DeliverToOFD() = 0;
     virtual Outcome ResetToFactory() = 0;
     virtual Outcome SetFault(SimulatedFault fault) = 0;
 
@@ -35,3 +37,9 @@ public:
 // nothing and answers 0. The GUI installs the dialog here, so the core needs no toolkit.
 using SettingsDialogHook = std::function<void(EmulatorSettings& settings)>;
 void SetEmulatorSettingsDialogHook(SettingsDialogHook hook);
+
+// Where a simulated register made without its own report function tells the user, once, that its state
+// file was damaged and it starts from the factory state. The GUI shows a message box; without a hook
+// the notice goes to standard error.
+using NoticeHook = std::function<void(const std::u16string& notice)>;
+void SetEmulatorNoticeHook(NoticeHook hook);

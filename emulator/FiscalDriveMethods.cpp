@@ -8,14 +8,6 @@
 
 namespace {
 
-int64_t DaysLeft(const FiscalDriveState& drive, DeviceSeconds now) {
-    return drive.validUntil / kSecondsPerDay - now / kSecondsPerDay;
-}
-
-bool Expired(const FiscalDriveState& drive, DeviceSeconds now) {
-    return DaysLeft(drive, now) < 0;
-}
-
 // The checks in the order a register makes them: first whether the device can make the document at
 // all, then the data the engineer entered.
 Outcome FirstRefusal(std::initializer_list<Outcome> checks) {
@@ -33,13 +25,37 @@ Outcome RequireSupport(const RegisterCall& call) {
     return Check(!call.state.fnSupported, ResultCode::FNNotSupported);
 }
 
-// Re-registration and closing need a drive in its fiscal mode.
+// Closing needs a drive in its fiscal mode.
 Outcome RequireFiscalMode(const FiscalDriveState& drive) {
     if (drive.phase == FNPhase::Setup)
         return Refuse(ResultCode::FNNotRegistered);
-    if (drive.phase == FNPhase::Closed)
+    if (FiscalModeClosed(drive.phase))
         return Refuse(ResultCode::FNFiscalModeClosed);
     return {};
+}
+
+// The register keeps its own registration in table 18; it outlives the drive it was made with.
+bool RegisterWasRegistered(const DeviceState& state) {
+    return !state.tables.rnm.empty();
+}
+
+// A re-registration continues the registration on the drive it was made with, except for the reason
+// "replacement of the drive", which continues it on a new drive that has not been registered yet.
+constexpr int32_t kReasonDriveReplaced = 1;
+
+Outcome CheckReregistrationFitsTheDrive(const DeviceState& state, int32_t reasonCode) {
+    const FiscalDriveState& drive = state.fiscalDrive;
+    if (FiscalModeClosed(drive.phase))
+        return Refuse(ResultCode::FNFiscalModeClosed);
+    const bool newDrive = drive.phase == FNPhase::Setup;
+    if (reasonCode == kReasonDriveReplaced) {
+        if (!newDrive)
+            return Refuse(ResultCode::FNNotReplaced);
+        if (!RegisterWasRegistered(state))
+            return Refuse(ResultCode::NeverRegistered);
+        return {};
+    }
+    return Check(newDrive, ResultCode::FNNotRegistered);
 }
 
 struct RegistrationData {
@@ -54,21 +70,49 @@ RegistrationData RegistrationDataFrom(const PropertyBag& p) {
             p.Int(DispId::WorkMode)};
 }
 
+// Work modes and settings that a register refuses together.
+Outcome CheckWorkModeFitsTheSettings(int32_t workMode, const TableValues& tables) {
+    const bool autonomous = workMode & WorkModeBits::Autonomous;
+    if (autonomous && (workMode & WorkModeBits::Encryption))
+        return Refuse(ResultCode::EncryptionInAutonomousMode);
+    if (!autonomous && tables.ofdInn.empty())
+        return Refuse(ResultCode::NoOFDINN);
+    return {};
+}
+
 Outcome CheckRegistrationData(const RegistrationData& data, const DeviceState& state) {
     return FirstRefusal({CheckINN(data.inn), CheckRNM(data.rnm, data.inn, state.serialNumber),
-                         CheckTaxSystem(data.taxType), CheckWorkMode(data.workMode)});
+                         CheckTaxSystem(data.taxType), CheckWorkMode(data.workMode),
+                         CheckWorkModeFitsTheSettings(data.workMode, state.tables)});
+}
+
+// The owner and the register's number stay what the registration made them; a new owner closes the
+// fiscal mode and registers anew.
+Outcome CheckSameOwnerAndNumber(const RegistrationData& data, const DeviceState& state) {
+    if (data.inn != state.tables.inn)
+        return Refuse(ResultCode::INNDiffersFromRegistration, u"зарегистрирован ИНН " + state.tables.inn);
+    if (data.rnm != state.tables.rnm)
+        return Refuse(ResultCode::RNMDiffersFromRegistration, u"зарегистрирован РНМ " + state.tables.rnm);
+    return {};
+}
+
+void StartValidity(FiscalDriveState& drive, DeviceSeconds now) {
+    drive.validUntil = (now / kSecondsPerDay + kDriveValidityDays) * kSecondsPerDay;
 }
 
 // The drive records the registration, the register takes its data into table 18, and the caller reads
-// the document's number and fiscal sign.
+// the document's number and fiscal sign. The record comes first: whether the document goes to the OFD
+// depends on the work mode it sets.
 void Register(RegisterCall& call, const RegistrationData& data, int32_t reasonCode, DocumentKind kind) {
     DeviceState& state = call.state;
+    FiscalDriveState& drive = state.fiscalDrive;
+    drive.lastRegistration =
+        RegistrationRecord{data.inn, data.rnm, data.taxType, data.workMode, reasonCode, call.now, 0, 0};
     const std::u16string payload = data.inn + u"|" + data.rnm + u"|" + IntToStr(data.taxType) + u"|" +
                                    IntToStr(data.workMode) + u"|" + IntToStr(reasonCode);
-    const IssuedDocument document = IssueDocument(state.fiscalDrive, kind, call.now, payload);
-    state.fiscalDrive.lastRegistration =
-        RegistrationRecord{data.inn,   data.rnm, data.taxType,    data.workMode,
-                           reasonCode, call.now, document.number, document.fiscalSign};
+    const IssuedDocument document = IssueDocument(drive, kind, call.now, payload);
+    drive.lastRegistration->documentNumber = document.number;
+    drive.lastRegistration->fiscalSign = document.fiscalSign;
     state.tables.inn = data.inn;
     state.tables.rnm = data.rnm;
     state.tables.taxType = data.taxType;
@@ -82,12 +126,14 @@ void Register(RegisterCall& call, const RegistrationData& data, int32_t reasonCo
 int32_t FNWarningFlags(const FiscalDriveState& drive, DeviceSeconds now) {
     const int64_t daysLeft = DaysLeft(drive, now);
     int32_t flags = 0;
-    if (daysLeft <= 30)
-        flags |= FNWarning::ValidityEndsWithin30Days;
     if (daysLeft <= 3)
-        flags |= FNWarning::ValidityEndsWithin3Days;
-    if (daysLeft < 0)
-        flags |= FNWarning::ValidityEnded;
+        flags |= FNWarning::UrgentReplacement;
+    if (daysLeft <= 30)
+        flags |= FNWarning::ResourceRunningOut;
+    if (drive.lastDocumentNumber >= kArchiveAlmostFullAt)
+        flags |= FNWarning::ArchiveAlmostFull;
+    if (drive.oldestUnconfirmed && now - *drive.oldestUnconfirmed >= kOFDReplyOverdueDays * kSecondsPerDay)
+        flags |= FNWarning::OFDReplyOverdue;
     return flags;
 }
 
@@ -138,16 +184,17 @@ Outcome FNBuildRegistrationReport(RegisterCall& call) {
     const Outcome refused = FirstRefusal({
         RequireSupport(call),
         Check(drive.phase == FNPhase::Fiscal, ResultCode::FNAlreadyRegistered),
-        Check(drive.phase == FNPhase::Closed, ResultCode::FNFiscalModeClosed),
+        Check(FiscalModeClosed(drive.phase), ResultCode::FNFiscalModeClosed),
         Check(call.state.shift.open, ResultCode::ShiftOpen),
         Check(Expired(drive, call.now), ResultCode::FNExpired),
+        CheckNextDocument(drive, call.now),
         CheckRegistrationData(data, call.state),
     });
     if (!refused.Ok())
         return refused;
     call.state.fiscalDrive.phase = FNPhase::Fiscal;
     // The drive's validity runs from its registration.
-    call.state.fiscalDrive.validUntil = (call.now / kSecondsPerDay + kDriveValidityDays) * kSecondsPerDay;
+    StartValidity(call.state.fiscalDrive, call.now);
     Register(call, data, 0, DocumentKind::Registration);
     return {};
 }
@@ -158,17 +205,25 @@ Outcome FNBuildReregistrationReport(RegisterCall& call) {
     const int32_t reasonCode = call.properties.Int(DispId::RegistrationReasonCode);
     const Outcome refused = FirstRefusal({
         RequireSupport(call),
-        RequireFiscalMode(drive),
+        CheckReregistrationFitsTheDrive(call.state, reasonCode),
         Check(call.state.shift.open, ResultCode::ShiftOpen),
         Check(Expired(drive, call.now), ResultCode::FNExpired),
         Check(drive.reregistrationsLeft <= 0, ResultCode::NoReregistrationsLeft),
+        CheckNextDocument(drive, call.now),
         CheckRegistrationData(data, call.state),
+        CheckSameOwnerAndNumber(data, call.state),
         CheckReasonCode(reasonCode),
     });
     if (!refused.Ok())
         return refused;
-    --call.state.fiscalDrive.reregistrationsLeft;
-    ++call.state.fiscalDrive.reregistrationsMade;
+    FiscalDriveState& changed = call.state.fiscalDrive;
+    if (changed.phase == FNPhase::Setup) {
+        // The replacement drive takes over the register's registration and starts its fiscal mode.
+        changed.phase = FNPhase::Fiscal;
+        StartValidity(changed, call.now);
+    }
+    --changed.reregistrationsLeft;
+    ++changed.reregistrationsMade;
     Register(call, data, reasonCode, DocumentKind::Reregistration);
     return {};
 }
@@ -197,12 +252,14 @@ Outcome FNCloseFiscalMode(RegisterCall& call) {
         RequireSupport(call),
         RequireFiscalMode(call.state.fiscalDrive),
         Check(call.state.shift.open, ResultCode::ShiftOpen),
+        CheckNextDocument(call.state.fiscalDrive, call.now),
     });
     if (!refused.Ok())
         return refused;
-    call.state.fiscalDrive.phase = FNPhase::Closed;
-    const IssuedDocument document =
-        IssueDocument(call.state.fiscalDrive, DocumentKind::FiscalModeClosing, call.now);
+    FiscalDriveState& drive = call.state.fiscalDrive;
+    const IssuedDocument document = IssueDocument(drive, DocumentKind::FiscalModeClosing, call.now);
+    // The closing report itself goes to the OFD too; in autonomous mode nothing is owed.
+    drive.phase = drive.unconfirmedDocuments > 0 ? FNPhase::ClosedAwaitingOFD : FNPhase::Closed;
     call.properties.SetUInt(DispId::DocumentNumber, document.number);
     call.properties.SetUInt(DispId::FiscalSign, document.fiscalSign);
     return {};

@@ -16,11 +16,12 @@ Outcome FNGetFiscalizationResult(RegisterCall& call);
 Outcome FNCloseFiscalMode(RegisterCall& call);
 } // namespace FiscalDriveMethods
 
-// Warning flags of FNGetStatus (this drive's own bits).
+// Warning flags of FNGetStatus, the bits every fiscal drive reports: engineers read them as raw hex.
 namespace FNWarning {
-inline constexpr int32_t ValidityEndsWithin30Days = 0x01;
-inline constexpr int32_t ValidityEndsWithin3Days = 0x02;
-inline constexpr int32_t ValidityEnded = 0x04;
+inline constexpr int32_t UrgentReplacement = 0x01;  // 3 days of validity or less left
+inline constexpr int32_t ResourceRunningOut = 0x02; // 30 days of validity or less left
+inline constexpr int32_t ArchiveAlmostFull = 0x04;  // 90 % of the archive used
+inline constexpr int32_t OFDReplyOverdue = 0x08;    // the oldest unconfirmed document waits too long
 } // namespace FNWarning
 
 int32_t FNWarningFlags(const FiscalDriveState& drive, DeviceSeconds now);

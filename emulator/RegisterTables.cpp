@@ -19,12 +19,17 @@ struct TableField {
     int32_t maxLength; // text fields, in UTF-16 units
     int32_t minimum;   // integer fields
     int32_t maximum;
-    std::u16string* (*text)(DeviceState&);
-    int32_t* (*integer)(DeviceState&);
+    // Reading and writing each have their own accessor, so reading needs no writable state.
+    const std::u16string* (*readText)(const DeviceState&);
+    std::u16string* (*writeText)(DeviceState&);
+    const int32_t* (*readInteger)(const DeviceState&);
+    int32_t* (*writeInteger)(DeviceState&);
 };
 
-#define TEXT(member) [](DeviceState& s) -> std::u16string* { return &s.member; }, nullptr
-#define INTEGER(member) nullptr, [](DeviceState& s) -> int32_t* { return &s.member; }
+#define TEXT(member)                                                                                         \
+    [](const DeviceState& s) { return &s.member; }, [](DeviceState& s) { return &s.member; }, nullptr, nullptr
+#define INTEGER(member)                                                                                      \
+    nullptr, nullptr, [](const DeviceState& s) { return &s.member; }, [](DeviceState& s) { return &s.member; }
 
 const TableField kFields[] = {
     {18, 1, u"заводской номер ККТ", FieldKind::Text, FieldAccess::ReadOnly, 20, 0, 0, TEXT(serialNumber)},
@@ -81,13 +86,11 @@ Outcome ReadTableField(const DeviceState& state, const FieldAddress& address, Fi
     const TableField* f = nullptr;
     if (Outcome located = Locate(address, f); !located.Ok())
         return located;
-    // The accessors are shared with writing; reading through them changes nothing.
-    DeviceState& source = const_cast<DeviceState&>(state);
     value.kind = f->kind;
     if (f->kind == FieldKind::Text)
-        value.text = *f->text(source);
+        value.text = *f->readText(state);
     else
-        value.integer = *f->integer(source);
+        value.integer = *f->readInteger(state);
     return {};
 }
 
@@ -103,12 +106,27 @@ Outcome WriteTableField(DeviceState& state, const FieldAddress& address, const F
         if (value.text.size() > static_cast<size_t>(f->maxLength))
             return Refuse(ResultCode::TextTooLong,
                           FieldName(*f) + u", не более " + IntToStr(f->maxLength) + u" символов");
-        *f->text(state) = value.text;
+        *f->writeText(state) = value.text;
     } else {
         if (value.integer < f->minimum || value.integer > f->maximum)
             return Refuse(ResultCode::ValueOutOfRange,
                           FieldName(*f) + u", от " + IntToStr(f->minimum) + u" до " + IntToStr(f->maximum));
-        *f->integer(state) = value.integer;
+        *f->writeInteger(state) = value.integer;
+    }
+    return {};
+}
+
+std::u16string TableValueProblem(const DeviceState& state) {
+    for (const TableField& f : kFields) {
+        if (f.kind == FieldKind::Text) {
+            if (f.readText(state)->size() > static_cast<size_t>(f.maxLength))
+                return FieldName(f) + u": длиннее " + IntToStr(f.maxLength) + u" символов";
+        } else {
+            const int32_t value = *f.readInteger(state);
+            if (value < f.minimum || value > f.maximum)
+                return FieldName(f) + u": значение " + IntToStr(value) + u" вне диапазона от " +
+                       IntToStr(f.minimum) + u" до " + IntToStr(f.maximum);
+        }
     }
     return {};
 }

@@ -27,6 +27,10 @@ Outcome ReadTableField(const DeviceState& state, const FieldAddress& address, Fi
 // Takes value.text for a text field and value.integer for an integer field; value.kind is not used.
 Outcome WriteTableField(DeviceState& state, const FieldAddress& address, const FieldValue& value);
 
+// The first value of the state that no field would accept (too long, out of range), or empty: a state
+// file is checked with the same limits as a write.
+std::u16string TableValueProblem(const DeviceState& state);
+
 // Where the registration data live in table 18.
 namespace Table18 {
 inline constexpr int32_t Number = 18;

@@ -18,6 +18,8 @@ std::u16string DescribeResultCode(ResultCode code) {
         return u"Смена не открыта";
     case ResultCode::ShiftOpen:
         return u"Смена открыта, операция невозможна";
+    case ResultCode::ShiftNumbersExhausted:
+        return u"Достигнут предельный номер смены, новая смена невозможна";
     case ResultCode::NoSuchTable:
         return u"Неверный номер таблицы";
     case ResultCode::NoSuchRow:
@@ -48,6 +50,10 @@ std::u16string DescribeResultCode(ResultCode code) {
         return u"Регистрация с этим ФН не проводилась";
     case ResultCode::InvalidFNNumber:
         return u"Неверный номер ФН: нужно 16 цифр";
+    case ResultCode::DocumentNumbersExhausted:
+        return u"Исчерпаны номера фискальных документов ФН, требуется замена ФН";
+    case ResultCode::DocumentBeforeLastOne:
+        return u"Дата и время ККТ раньше, чем у последнего документа ФН";
     case ResultCode::INNWrongLength:
         return u"Неверная длина ИНН: нужно 10 или 12 цифр";
     case ResultCode::INNNotDigits:
@@ -68,6 +74,20 @@ std::u16string DescribeResultCode(ResultCode code) {
         return u"Недопустимый код режима работы: допустимо от 0 до 127";
     case ResultCode::ReasonCodeOutOfRange:
         return u"Недопустимый код причины перерегистрации: допустимо от 1 до 4";
+    case ResultCode::FNNotReplaced:
+        return u"ФН не заменялся: причина «Замена ФН» невозможна";
+    case ResultCode::NeverRegistered:
+        return u"ККТ не зарегистрирована: для нового ФН нужна регистрация, а не перерегистрация";
+    case ResultCode::INNDiffersFromRegistration:
+        return u"ИНН пользователя не совпадает с ИНН регистрации ККТ: при смене владельца нужны закрытие "
+               u"фискального режима и новая регистрация";
+    case ResultCode::RNMDiffersFromRegistration:
+        return u"РНМ не совпадает с РНМ регистрации ККТ";
+    case ResultCode::EncryptionInAutonomousMode:
+        return u"Шифрование несовместимо с автономным режимом";
+    case ResultCode::NoOFDINN:
+        return u"Не задан ИНН ОФД (поле 12 таблицы 18): без него работа с ОФД невозможна, кроме автономного "
+               u"режима";
     }
     return u"Неизвестная ошибка";
 }

@@ -16,6 +16,7 @@ enum class ResultCode : int32_t {
     // The shift
     ShiftNotOpen = 10,
     ShiftOpen = 11,
+    ShiftNumbersExhausted = 12,
     // Tables
     NoSuchTable = 20,
     NoSuchRow = 21,
@@ -33,6 +34,8 @@ enum class ResultCode : int32_t {
     NoReregistrationsLeft = 35,
     NoRegistrationData = 36,
     InvalidFNNumber = 37,
+    DocumentNumbersExhausted = 38,
+    DocumentBeforeLastOne = 39,
     // Registration data
     INNWrongLength = 40,
     INNNotDigits = 41,
@@ -44,6 +47,13 @@ enum class ResultCode : int32_t {
     TaxSystemOutOfRange = 47,
     WorkModeOutOfRange = 48,
     ReasonCodeOutOfRange = 49,
+    // What a re-registration may change, and which work modes and settings go together
+    FNNotReplaced = 50,
+    NeverRegistered = 51,
+    INNDiffersFromRegistration = 52,
+    RNMDiffersFromRegistration = 53,
+    EncryptionInAutonomousMode = 54,
+    NoOFDINN = 55,
 };
 
 // The register's answer to one call: a code, and for some refusals a detail that the description

@@ -19,6 +19,11 @@ SettingsDialogHook& DialogHook() {
     return hook;
 }
 
+NoticeHook& GlobalNoticeHook() {
+    static NoticeHook hook;
+    return hook;
+}
+
 struct MethodEntry {
     std::string_view name;
     RegisterMethod method;
@@ -59,7 +64,12 @@ EmulatorOptions Prepared(EmulatorOptions options) {
     if (!options.clock)
         options.clock = SystemClock();
     if (!options.report)
-        options.report = [](const std::u16string& text) { std::cerr << ToUtf8(text) << std::endl; };
+        options.report = [](const std::u16string& text) {
+            if (GlobalNoticeHook())
+                GlobalNoticeHook()(text);
+            else
+                std::cerr << ToUtf8(text) << std::endl;
+        };
     return options;
 }
 
@@ -72,6 +82,10 @@ bool IsFNNumber(const std::u16string& number) {
 
 void SetEmulatorSettingsDialogHook(SettingsDialogHook hook) {
     DialogHook() = std::move(hook);
+}
+
+void SetEmulatorNoticeHook(NoticeHook hook) {
+    GlobalNoticeHook() = std::move(hook);
 }
 
 SimulatedRegister::SimulatedRegister(EmulatorOptions options)
@@ -93,17 +107,17 @@ bool SimulatedRegister::TakeDevice() {
 void SimulatedRegister::LoadState() {
     StateFile::Loaded loaded = FStateFile.Load();
     FNotice = loaded.notice;
-    if (!FNotice.empty())
-        FOptions.report(FNotice);
-    if (loaded.state) {
-        FState = *loaded.state;
+    FNoticePending = !FNotice.empty();
+    // A register without a file is as it left the factory; the file appears with the first change, so
+    // starting the program writes nothing.
+    FState = loaded.state ? std::move(*loaded.state) : FactoryState(FOptions.clock());
+}
+
+void SimulatedRegister::TellPendingNotice() {
+    if (!FNoticePending)
         return;
-    }
-    FState = FactoryState(FOptions.clock());
-    // The factory state is written at once, so the next start finds the device as it was left; if that
-    // fails, the next change tries again and reports the failure.
-    std::u16string ignored;
-    FStateFile.Save(FState, ignored);
+    FNoticePending = false;
+    FOptions.report(FNotice);
 }
 
 OleVariant SimulatedRegister::GetProperty(int32_t dispId) {
@@ -125,6 +139,8 @@ int32_t SimulatedRegister::CallMethod(std::string_view name) {
 Outcome SimulatedRegister::Call(std::string_view name) {
     if (!TakeDevice())
         return Refuse(ResultCode::DeviceBusy);
+    // The user learns about a lost state when first using the register, before its answer.
+    TellPendingNotice();
     if (name == "ShowProperties")
         return ShowProperties();
     const MethodEntry* entry = FindMethod(name);
@@ -183,14 +199,7 @@ Outcome SimulatedRegister::SetFNSupported(bool supported) {
 }
 
 Outcome SimulatedRegister::OpenShift() {
-    return Change([](DeviceState& state, DeviceSeconds now) {
-        if (state.shift.open)
-            return Refuse(ResultCode::ShiftOpen);
-        if (state.fiscalDrive.phase == FNPhase::Closed)
-            return Refuse(ResultCode::FNFiscalModeClosed);
-        ::OpenShift(state, now);
-        return Outcome{};
-    });
+    return Change([](DeviceState& state, DeviceSeconds now) { return ::OpenShift(state, now); });
 }
 
 Outcome SimulatedRegister::ReplaceFiscalDrive(const std::u16string& number) {
@@ -200,6 +209,13 @@ Outcome SimulatedRegister::ReplaceFiscalDrive(const std::u16string& number) {
         if (state.shift.open)
             return Refuse(ResultCode::ShiftOpen);
         state.fiscalDrive = NewFiscalDrive(number, now);
+        return Outcome{};
+    });
+}
+
+Outcome SimulatedRegister::DeliverToOFD() {
+    return Change([](DeviceState& state, DeviceSeconds) {
+        ConfirmAllDocuments(state.fiscalDrive);
         return Outcome{};
     });
 }

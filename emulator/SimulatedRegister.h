@@ -22,7 +22,8 @@ struct EmulatorOptions {
     DeviceClock clock;
     // How the state file's bytes are written; empty: plainly. Tests interrupt writes here.
     StateFile::WriteBytes writeBytes;
-    // Where a notice for the user goes besides the settings dialog; empty: standard error.
+    // Where a notice for the user goes besides the settings dialog, once, at the first call; empty: the
+    // notice hook the GUI installed, or standard error without one.
     std::function<void(const std::u16string&)> report;
 };
 
@@ -40,6 +41,7 @@ public:
     Outcome OpenShift() override;
     Outcome ReplaceFiscalDrive(const std::u16string& number) override;
     std::u16string SuggestedFNNumber() const override;
+    Outcome DeliverToOFD() override;
     Outcome ResetToFactory() override;
     Outcome SetFault(SimulatedFault fault) override;
     std::u16string StateFileNotice() const override { return FNotice; }
@@ -55,6 +57,7 @@ private:
     // another program holds it.
     bool TakeDevice();
     void LoadState();
+    void TellPendingNotice();
 
     EmulatorOptions FOptions;
     DeviceLock FLock;
@@ -62,4 +65,5 @@ private:
     DeviceState FState;
     PropertyBag FProperties;
     std::u16string FNotice;
+    bool FNoticePending = false;
 };

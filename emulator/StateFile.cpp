@@ -1,5 +1,6 @@
 #include "emulator/StateFile.h"
 
+#include "emulator/StateCheck.h"
 #include "emulator/StateJson.h"
 
 #include "platform/runtime/SysUtils.h"
@@ -27,6 +28,24 @@ std::u16string Text(const std::filesystem::path& path) {
 
 std::u16string ErrnoText() {
     return FromUtf8(std::strerror(errno));
+}
+
+// The reason the last system call failed: errno for the C library, the thread's last error for Win32.
+std::u16string LastSystemErrorText() {
+#if defined(_WIN32)
+    const DWORD code = GetLastError();
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::u16string text(buffer, buffer + length);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
+        text.pop_back();
+    return text.empty() ? u"код ошибки " + IntToStr(static_cast<int32_t>(code)) : text;
+#else
+    return ErrnoText();
+#endif
 }
 
 bool WriteAll(std::FILE* file, std::string_view bytes) {
@@ -71,9 +90,12 @@ void FlushFolder([[maybe_unused]] const std::filesystem::path& folder) {
 #endif
 }
 
-// A name next to the state file that is not taken yet: emulator-state.damaged-1.json, -2, ...
-std::filesystem::path FreeAsideName(const std::filesystem::path& path) {
-    for (int n = 1;; ++n) {
+// A name next to the state file that is not taken yet: emulator-state.damaged-1.json, -2, ... A folder
+// that already holds this many damaged files, or cannot be looked into, gets no further one.
+constexpr int kMaxDamagedFiles = 1000;
+
+std::optional<std::filesystem::path> FreeAsideName(const std::filesystem::path& path) {
+    for (int n = 1; n <= kMaxDamagedFiles; ++n) {
         std::filesystem::path candidate = path;
         candidate.replace_filename(path.stem().string() + ".damaged-" + std::to_string(n) +
                                    path.extension().string());
@@ -81,6 +103,7 @@ std::filesystem::path FreeAsideName(const std::filesystem::path& path) {
         if (!std::filesystem::exists(candidate, error) && !error)
             return candidate;
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -92,31 +115,51 @@ StateFile::Loaded StateFile::Load() {
     std::error_code error;
     if (!std::filesystem::exists(FPath, error) && !error)
         return {};
-    std::ifstream in(FPath, std::ios::binary);
     std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf()))
+    bool read = false;
+    {
+        // Closed before a damaged file is moved aside: Windows renames no file that is open.
+        std::ifstream in(FPath, std::ios::binary);
+        // An empty file copies nothing, which the stream calls a failure; only a file that cannot be
+        // opened or read as a whole is unreadable, and an empty one is damaged like any other.
+        const bool regular = std::filesystem::is_regular_file(FPath, error);
+        const bool empty = regular && std::filesystem::file_size(FPath, error) == 0;
+        if (regular && in)
+            bytes << in.rdbuf();
+        read = regular && in && !in.bad() && (!bytes.fail() || empty);
+    }
+    if (!read)
         return {std::nullopt, MoveAside(u"файл не читается")};
+    DeviceState state;
     try {
-        return {StateFromJson(nlohmann::json::parse(bytes.str())), {}};
+        state = StateFromJson(nlohmann::json::parse(bytes.str()));
     } catch (const std::exception& e) {
         return {std::nullopt, MoveAside(u"содержимое повреждено: " + FromUtf8(e.what()))};
     }
+    if (std::u16string problem = StateProblem(state); !problem.empty())
+        return {std::nullopt, MoveAside(u"недопустимое состояние: " + problem)};
+    return {std::move(state), {}};
 }
 
 std::u16string StateFile::MoveAside(const std::u16string& damage) {
-    const std::u16string head =
-        u"Файл состояния симулятора ККТ " + Text(FPath) + u" не прочитан (" + damage + u"). ";
-    const std::filesystem::path aside = FreeAsideName(FPath);
+    const std::u16string head = u"Файл состояния симулятора ККТ не прочитан: " + Text(FPath) + u".";
+    const std::u16string detail = u"\n\nПодробности: " + damage + u".";
+    const std::optional<std::filesystem::path> aside = FreeAsideName(FPath);
     std::error_code error;
-    std::filesystem::rename(FPath, aside, error);
-    if (error) {
+    if (aside)
+        std::filesystem::rename(FPath, *aside, error);
+    if (!aside || error) {
         FKeepOff = true;
-        return head + u"Переименовать его не удалось (" + FromUtf8(error.message()) +
-               u"), поэтому состояние не будет сохраняться, пока файл не убран. " +
-               u"Симулятор работает с заводского состояния.";
+        const std::u16string why = aside ? FromUtf8(error.message()) : u"нет свободного имени";
+        return head + u" Сохранить его под другим именем не удалось (" + why +
+               u"), поэтому состояние не будет сохраняться, пока файл не убран. Симулятор ККТ работает с "
+               u"заводского состояния: регистрации, смен и настроек ОФД в нем нет." +
+               detail;
     }
-    return head + u"Файл сохранен под именем " + Text(aside) +
-           u", симулятор начал работу с заводского состояния.";
+    return head + u" Файл сохранен под именем " + Text(*aside) +
+           u". Симулятор ККТ начинает работу с заводского состояния: регистрации, смен и настроек ОФД в нем "
+           u"нет." +
+           detail;
 }
 
 bool StateFile::WriteTemporary(const std::filesystem::path& temporary, std::string_view bytes,
@@ -148,7 +191,7 @@ bool StateFile::Save(const DeviceState& state, std::u16string& reason) {
     temporary += ".tmp";
     bool saved = WriteTemporary(temporary, StateToJson(state).dump(2) + "\n", reason);
     if (saved && !ReplaceFile(temporary, FPath)) {
-        reason = u"не удалось заменить " + Text(FPath) + u": " + ErrnoText();
+        reason = u"не удалось заменить " + Text(FPath) + u": " + LastSystemErrorText();
         saved = false;
     }
     if (!saved) {

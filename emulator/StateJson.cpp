@@ -58,6 +58,8 @@ const char* PhaseName(FNPhase phase) {
         return "setup";
     case FNPhase::Fiscal:
         return "fiscal";
+    case FNPhase::ClosedAwaitingOFD:
+        return "closedAwaitingOfd";
     case FNPhase::Closed:
         return "closed";
     }
@@ -66,7 +68,7 @@ const char* PhaseName(FNPhase phase) {
 
 FNPhase PhaseAt(const json& j, const char* key) {
     const std::string name = j.at(key).get<std::string>();
-    for (FNPhase phase : {FNPhase::Setup, FNPhase::Fiscal, FNPhase::Closed})
+    for (FNPhase phase : {FNPhase::Setup, FNPhase::Fiscal, FNPhase::ClosedAwaitingOFD, FNPhase::Closed})
         if (name == PhaseName(phase))
             return phase;
     Invalid(key);
@@ -124,10 +126,13 @@ json DriveToJson(const FiscalDriveState& d) {
             {"validUntil", Moment(d.validUntil)},
             {"reregistrationsLeft", d.reregistrationsLeft},
             {"reregistrationsMade", d.reregistrationsMade},
-            {"lastRegistration", d.lastRegistration ? RecordToJson(*d.lastRegistration) : json(nullptr)}};
+            {"lastRegistration", d.lastRegistration ? RecordToJson(*d.lastRegistration) : json(nullptr)},
+            {"unconfirmedDocuments", d.unconfirmedDocuments},
+            {"oldestUnconfirmed", d.oldestUnconfirmed ? Moment(*d.oldestUnconfirmed) : json(nullptr)}};
 }
 
-FiscalDriveState DriveFromJson(const json& j) {
+// Files of the first format come from a drive that owed the OFD nothing.
+FiscalDriveState DriveFromJson(const json& j, int format) {
     FiscalDriveState d;
     d.serialNumber = TextAt(j, "serialNumber");
     d.phase = PhaseAt(j, "phase");
@@ -139,6 +144,11 @@ FiscalDriveState DriveFromJson(const json& j) {
     d.reregistrationsMade = IntegerAt<int32_t>(j, "reregistrationsMade");
     if (!j.at("lastRegistration").is_null())
         d.lastRegistration = RecordFromJson(j.at("lastRegistration"));
+    if (format >= 2) {
+        d.unconfirmedDocuments = IntegerAt<uint32_t>(j, "unconfirmedDocuments");
+        if (!j.at("oldestUnconfirmed").is_null())
+            d.oldestUnconfirmed = MomentAt(j, "oldestUnconfirmed");
+    }
     return d;
 }
 
@@ -194,7 +204,8 @@ json StateToJson(const DeviceState& s) {
 }
 
 DeviceState StateFromJson(const json& j) {
-    if (IntegerAt<int32_t>(j, "format") != kStateFormat)
+    const int format = IntegerAt<int32_t>(j, "format");
+    if (format < 1 || format > kStateFormat)
         Invalid("format");
     DeviceState s;
     s.serialNumber = TextAt(j, "serialNumber");
@@ -204,7 +215,7 @@ DeviceState StateFromJson(const json& j) {
     s.shift.open = shift.at("open").get<bool>();
     s.shift.openedAt = MomentAt(shift, "openedAt");
     s.shift.lastClosedNumber = IntegerAt<int32_t>(shift, "lastClosedNumber");
-    s.fiscalDrive = DriveFromJson(j.at("fiscalDrive"));
+    s.fiscalDrive = DriveFromJson(j.at("fiscalDrive"), format);
     s.tables = TablesFromJson(j.at("tables"));
     return s;
 }

@@ -1,6 +1,10 @@
 #pragma once
+// The OFD settings page: the register's link to the fiscal data operator and the data around it, kept
+// in fields of the register's tables 18 and 19. The page reads all of them, writes the ten editable
+// ones back, and saves or loads those ten as a template file. Its only state is the text of its edits.
 
 #include "pages/ParamPage.h"
+#include "platform/widgets/MessageBoxes.h"
 
 #include <memory>
 
@@ -14,6 +18,26 @@ public:
     explicit TfmOFDParams(QWidget* parent = nullptr);
     ~TfmOFDParams() override;
 
+    // The button handlers, each connected through the error guard: an error ends the handler and
+    // reaches the default error display.
+
+    // Reads the fourteen fields; the edits change only when every read succeeded.
+    void btnReadClick();
+    // Writes the ten editable fields after both numbers have converted; a refusal of the register stops
+    // at its field, and only a complete write is reported as a success.
+    void btnWriteClick();
+    void btnOpenFileClick();
+    void btnSaveFileClick();
+
+    // Writes the ten editable texts to a template file, replacing it whole or leaving it as it was.
+    void SaveTemplate(const QString& fileName);
+    // Fills the ten editable edits from a template and empties the four identity edits; a file that
+    // cannot be applied whole changes nothing.
+    void LoadTemplate(const QString& fileName);
+
 private:
     std::unique_ptr<Ui::TfmOFDParams> ui;
+    // The page's two file dialogs, as the options the dialog seam shows them with.
+    FileDialogOptions dlgOpen;
+    FileDialogOptions dlgSave;
 };

@@ -8,8 +8,11 @@
 #include "platform/widgets/QtText.h"
 
 #include <QApplication>
+#include <QLayout>
+
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace {
 
@@ -38,8 +41,10 @@ QString PhaseText(FNPhase phase) {
         return QStringLiteral("настройка, не зарегистрирован");
     case FNPhase::Fiscal:
         return QStringLiteral("фискальный режим");
+    case FNPhase::ClosedAwaitingOFD:
+        return QStringLiteral("фискальный режим закрыт, ожидаются ответы ОФД");
     case FNPhase::Closed:
-        return QStringLiteral("фискальный режим закрыт");
+        return QStringLiteral("фискальный режим закрыт, все данные переданы в ОФД");
     }
     return {};
 }
@@ -48,6 +53,26 @@ QString ShiftText(const ShiftState& shift) {
     if (shift.open)
         return QStringLiteral("Смена %1 открыта").arg(shift.lastClosedNumber + 1);
     return QStringLiteral("Смена закрыта, последняя закрытая смена: %1").arg(shift.lastClosedNumber);
+}
+
+QString MomentText(DeviceSeconds seconds) {
+    const CivilTime t = ToCivilTime(seconds);
+    return QStringLiteral("%1.%2.%3 %4:%5")
+        .arg(t.day, 2, 10, QLatin1Char('0'))
+        .arg(t.month, 2, 10, QLatin1Char('0'))
+        .arg(t.year, 4, 10, QLatin1Char('0'))
+        .arg(t.hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute, 2, 10, QLatin1Char('0'));
+}
+
+QString OFDText(const FiscalDriveState& drive) {
+    if (drive.unconfirmedDocuments > 0)
+        return QStringLiteral("Ждут ответа ОФД: %1 док., самый ранний от %2")
+            .arg(drive.unconfirmedDocuments)
+            .arg(MomentText(drive.oldestUnconfirmed.value_or(0)));
+    if (drive.lastRegistration && (drive.lastRegistration->workMode & WorkModeBits::Autonomous))
+        return QStringLiteral("Автономный режим: документы в ОФД не передаются");
+    return QStringLiteral("Все документы подтверждены ОФД");
 }
 
 } // namespace
@@ -65,20 +90,34 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
     const std::u16string notice = FSettings.StateFileNotice();
     ui->lblNotice->setText(ToQString(notice));
     ui->lblNotice->setVisible(!notice.empty());
+    ui->lblOFDOverdue->setText(
+        QStringLiteral(
+            "Если самый ранний документ ждет ответа %1 дней и дольше, ФН ставит флаг предупреждения "
+            "08h (превышено время ожидания ответа ОФД).")
+            .arg(kOFDReplyOverdueDays));
     ui->lblStateFile->setText(QStringLiteral("Файл состояния: %1").arg(ToQString(FSettings.StateFilePath())));
 
     ConnectGuarded(ui->chkFNSupported, &QCheckBox::clicked, this,
                    [this](bool checked) { chkFNSupportedClick(checked); });
     ConnectGuarded(ui->btnOpenShift, &QPushButton::clicked, this, [this](bool) { btnOpenShiftClick(); });
     ConnectGuarded(ui->btnReplaceFN, &QPushButton::clicked, this, [this](bool) { btnReplaceFNClick(); });
+    ConnectGuarded(ui->btnDeliverToOFD, &QPushButton::clicked, this,
+                   [this](bool) { btnDeliverToOFDClick(); });
     ConnectGuarded(ui->cbFault, &QComboBox::currentIndexChanged, this,
                    [this](int index) { cbFaultChange(index); });
     ConnectGuarded(ui->btnFactoryReset, &QPushButton::clicked, this,
                    [this](bool) { btnFactoryResetClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
     Refresh();
-    // The wrapped texts decide the height; fit it once they are in.
-    adjustSize();
+    FitHeight();
+}
+
+void EmulatorSettingsDialog::FitHeight() {
+    // The wrapped labels decide the height, and a plain adjustSize() measures them unwrapped: ask the
+    // layout for the height at the dialog's width instead.
+    layout()->activate();
+    const int width = std::max(minimumWidth(), sizeHint().width());
+    resize(width, std::max(layout()->totalHeightForWidth(width), sizeHint().height()));
 }
 
 EmulatorSettingsDialog::~EmulatorSettingsDialog() = default;
@@ -96,6 +135,8 @@ void EmulatorSettingsDialog::Refresh() {
             .arg(ToQString(state.fiscalDrive.serialNumber), PhaseText(state.fiscalDrive.phase))
             .arg(state.fiscalDrive.lastDocumentNumber));
     ui->edtNewFNNumber->setText(ToQString(FSettings.SuggestedFNNumber()));
+    ui->lblOFDState->setText(OFDText(state.fiscalDrive));
+    ui->btnDeliverToOFD->setEnabled(state.fiscalDrive.unconfirmedDocuments > 0);
     for (int i = 0; i < static_cast<int>(std::size(kFaults)); ++i)
         if (kFaults[i] == state.fault)
             ui->cbFault->setCurrentIndex(i);
@@ -106,6 +147,8 @@ void EmulatorSettingsDialog::ShowOutcome(const Outcome& outcome) {
         MessageBoxes::Warning(
             QStringLiteral("Ошибка %1, %2").arg(outcome.Number()).arg(ToQString(outcome.Description())));
     Refresh();
+    // A longer phase text may take another line.
+    FitHeight();
 }
 
 void EmulatorSettingsDialog::chkFNSupportedClick(bool checked) {
@@ -118,6 +161,10 @@ void EmulatorSettingsDialog::btnOpenShiftClick() {
 
 void EmulatorSettingsDialog::btnReplaceFNClick() {
     ShowOutcome(FSettings.ReplaceFiscalDrive(FromQString(ui->edtNewFNNumber->text())));
+}
+
+void EmulatorSettingsDialog::btnDeliverToOFDClick() {
+    ShowOutcome(FSettings.DeliverToOFD());
 }
 
 void EmulatorSettingsDialog::cbFaultChange(int index) {
@@ -139,4 +186,5 @@ void InstallEmulatorSettingsDialog() {
         EmulatorSettingsDialog dialog(settings, QApplication::activeWindow());
         dialog.exec();
     });
+    SetEmulatorNoticeHook([](const std::u16string& notice) { MessageBoxes::Warning(ToQString(notice)); });
 }

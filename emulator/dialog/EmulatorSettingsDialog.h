@@ -1,6 +1,7 @@
 #pragma once
 // The settings dialog of the simulated register, opened by its ShowProperties: fiscal drive support,
-// opening a shift, replacing the fiscal drive, a fault to simulate and the factory reset. Every change
+// opening a shift, replacing the fiscal drive, the OFD's replies, a fault to simulate and the factory
+// reset. Every change
 // is made on the device at once, like a switch on a real one, and a refusal is shown as a warning.
 
 #include <QDialog>
@@ -23,12 +24,14 @@ public:
     void chkFNSupportedClick(bool checked);
     void btnOpenShiftClick();
     void btnReplaceFNClick();
+    void btnDeliverToOFDClick();
     void cbFaultChange(int index);
     void btnFactoryResetClick();
 
 private:
     // Shows what the device holds now; the controls never run their handlers while being filled.
     void Refresh();
+    void FitHeight();
     // A refusal is shown to the engineer; the controls then show the device as it stayed.
     void ShowOutcome(const Outcome& outcome);
 
@@ -36,6 +39,7 @@ private:
     EmulatorSettings& FSettings;
 };
 
-// Makes ShowProperties of every simulated register open this dialog. Called once at program start; the
-// Qt-free core only keeps the hook.
+// Makes ShowProperties of every simulated register open this dialog, and a damaged state file show a
+// message box at the register's first use. Called once at program start; the Qt-free core only keeps
+// the hooks.
 void InstallEmulatorSettingsDialog();

@@ -2,19 +2,27 @@
 
 #include "platform/runtime/SysUtils.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr int kINNWeights[] = {3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8};
 
 // The digit at 1-based position i, through the platform's conversion so that a non-digit raises the
-// conversion error that names it.
+// conversion error that names it. A position past the end reads as the empty text, which the conversion
+// refuses in the same way.
 int DigitAt(const std::u16string& inn, int position) {
-    return StrToInt(std::u16string_view(inn).substr(static_cast<size_t>(position - 1), 1));
+    const std::u16string_view text(inn);
+    const auto index = static_cast<size_t>(position - 1);
+    return StrToInt(index < text.size() ? text.substr(index, 1) : std::u16string_view());
 }
 
 } // namespace
 
 int INNCheckDigit(int n, const std::u16string& inn) {
+    // The eleven weights serve check digits up to the 12th; a later position would read outside them.
+    if (n > 12)
+        throw std::out_of_range("INNCheckDigit: no weights for a check digit after position 12");
     int sum = 0;
     for (int i = 1; i <= n - 1; ++i)
         sum += DigitAt(inn, i) * kINNWeights[12 - n + i - 1];

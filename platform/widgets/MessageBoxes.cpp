@@ -40,7 +40,10 @@ private:
 
     static void Show(QMessageBox::Icon icon, const QString& title, const QString& text) {
         QMessageBox box(icon, title, text, QMessageBox::NoButton, ActiveWindow());
-        box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole);
+        QPushButton* ok = box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole);
+        // The one button answers Enter and Escape alike, as the desktop's own boxes do.
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
         box.exec();
     }
 

@@ -1,26 +1,14 @@
 #include "platform/widgets/RegionalFormats.h"
 
 #include <QRegularExpression>
-#include <cmath>
 
 namespace {
 
-constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
 const QDate kOleEpoch(1899, 12, 30);
 
 RegionalFormats& Formats() {
     static RegionalFormats formats{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss"), QLocale::c()};
     return formats;
-}
-
-// Whole days and milliseconds of the day, rounded to the millisecond the way the desktop rounds.
-void Split(TDateTime value, qint64& days, qint64& ms) {
-    days = static_cast<qint64>(std::trunc(value));
-    ms = std::llround(std::fabs(value - static_cast<double>(days)) * kMsPerDay);
-    if (ms >= kMsPerDay) { // 23:59:59.9996 rounds into the next day, also before 30.12.1899
-        ms -= kMsPerDay;
-        days += 1;
-    }
 }
 
 } // namespace
@@ -55,15 +43,11 @@ const RegionalFormats& CurrentRegionalFormats() {
 }
 
 QDate OleDateToDate(TDateTime value) {
-    qint64 days = 0, ms = 0;
-    Split(value, days, ms);
-    return kOleEpoch.addDays(days);
+    return kOleEpoch.addDays(SplitOleDate(value).days);
 }
 
 QTime OleDateToTime(TDateTime value) {
-    qint64 days = 0, ms = 0;
-    Split(value, days, ms);
-    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(SplitOleDate(value).msOfDay));
 }
 
 QString DateToText(TDateTime value) {
@@ -75,19 +59,16 @@ QString TimeToText(TDateTime value) {
 }
 
 QString VarDateToText(TDateTime value) {
-    qint64 days = 0, ms = 0;
-    Split(value, days, ms);
-    if (days == 0)
+    const OleDateParts parts = SplitOleDate(value);
+    if (parts.days == 0)
         return TimeToText(value);
-    if (ms == 0)
+    if (parts.msOfDay == 0)
         return DateToText(value);
     return DateToText(value) + QLatin1Char(' ') + TimeToText(value);
 }
 
 QString DateTimeToText(TDateTime value) {
-    qint64 days = 0, ms = 0;
-    Split(value, days, ms);
-    if (ms == 0)
+    if (SplitOleDate(value).msOfDay == 0)
         return DateToText(value);
     return DateToText(value) + QLatin1Char(' ') + TimeToText(value);
 }

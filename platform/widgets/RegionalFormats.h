@@ -1,9 +1,8 @@
 #pragma once
 // The user's regional date and time formats, taken once at program start, and the two date-time to
-// text rules of the reports. Date-times are OLE dates: days since 30 December 1899, the time of day as
-// the fraction (for days before that date the fraction still counts forward from midnight).
+// text rules of the reports. Date-times are OLE dates (platform/runtime/OleDate.h).
 
-#include "driver/OleVariant.h"
+#include "platform/runtime/OleDate.h"
 
 #include <QDateTime>
 #include <QLocale>

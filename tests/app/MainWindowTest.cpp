@@ -1,8 +1,8 @@
 // The main window as the operator meets it: the numbered task list, the page site, switching pages,
 // resizing, and a driver that cannot be created.
 
+#include "app/DefaultBackend.h"
 #include "app/fmuMain.h"
-#include "driver/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "platform/runtime/Exception.h"
 #include "support/FakeDispatch.h"

@@ -4,7 +4,7 @@
 
 #include "ConnectionPageTest.h"
 
-#include "driver/DefaultBackend.h"
+#include "app/DefaultBackend.h"
 #include "emulator/DeviceIdentity.h"
 #include "emulator/EmulatorSettings.h"
 #include "platform/widgets/QtText.h"
@@ -157,6 +157,13 @@ TEST_F(EmulatorConnectionTest, FiscalDriveReportShowsTheNewDrive) {
 }
 
 TEST_F(EmulatorConnectionTest, ClosingAnOpenShiftWorksAndClosingAgainIsRefused) {
+    // A register opens no shift before its registration: register it autonomous, with INN 1234567894 and
+    // the RNM of number 1234 for its serial number 00107700001234.
+    Driver->SetINN(u"1234567894");
+    Driver->SetKKTRegistrationNumber(u"0000001234013426");
+    Driver->SetTaxType(1);
+    Driver->SetWorkMode(2);
+    ASSERT_EQ(Driver->FNBuildRegistrationReport(), 0);
     ASSERT_TRUE(settings->OpenShift().Ok());
     Press("btnGetStatus");
     EXPECT_TRUE(ContainsRun(Lines(), {" Режим: ", " 2, Смена открыта"}));

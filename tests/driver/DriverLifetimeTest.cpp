@@ -1,7 +1,7 @@
 // The one driver instance: created once, released by FreeDriver, never left half-made when the control
 // cannot be created.
 
-#include "driver/DefaultBackend.h"
+#include "app/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "platform/runtime/Exception.h"
 #include "support/FakeDispatch.h"

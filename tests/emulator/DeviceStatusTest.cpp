@@ -30,11 +30,12 @@ TEST_F(DeviceStatus, AFactoryRegisterTellsItsIdentityAndClock) {
 }
 
 TEST_F(DeviceStatus, TheModeFollowsTheShiftAndItsAge) {
+    ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(device->OpenShift().Number(), 0);
     ASSERT_EQ(driver->GetECRStatus(), 0);
     EXPECT_EQ(driver->ECRMode(), 2);
     EXPECT_EQ(Utf8(driver->ECRModeDescription()), "Смена открыта");
-    EXPECT_EQ(driver->OpenDocumentNumber(), 1);
+    EXPECT_EQ(driver->OpenDocumentNumber(), 2) << "the registration report, then the shift's";
 
     now += kSecondsPerDay - 1;
     ASSERT_EQ(driver->GetECRStatus(), 0);

@@ -120,6 +120,7 @@ TEST_F(Dispatch, WithNoLinkEveryCallFailsButTheDialogStillOpens) {
 }
 
 TEST_F(Dispatch, WithoutPaperOnlyTheCallsThatPrintFail) {
+    ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(device->OpenShift().Number(), 0);
     ASSERT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 0);
     for (const char* method : {"PrintReportWithCleaning", "FNBuildRegistrationReport",

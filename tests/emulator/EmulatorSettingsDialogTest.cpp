@@ -47,6 +47,10 @@ TEST_F(SettingsDialog, ShowsTheDeviceAsItIs) {
               "Номер ФН: 9961000100004321, фаза: настройка, не зарегистрирован, последний документ: 0");
     EXPECT_EQ(Find<QLineEdit>("edtNewFNNumber")->text(), "9961000100004322");
     EXPECT_EQ(Find<QComboBox>("cbFault")->currentText(), "Нет, устройство исправно");
+    EXPECT_EQ(Text("lblOFDState"), "Все документы подтверждены ОФД");
+    EXPECT_FALSE(Find<QPushButton>("btnDeliverToOFD")->isEnabled());
+    EXPECT_EQ(Text("lblOFDOverdue"), "Если самый ранний документ ждет ответа 5 дней и дольше, ФН ставит флаг "
+                                     "предупреждения 08h (превышено время ожидания ответа ОФД).");
     EXPECT_EQ(Text("lblStateFile"), "Файл состояния: " + QString::fromStdString(StatePath().string()));
     EXPECT_FALSE(Find<QLabel>("lblNotice")->isVisibleTo(dialog.get()));
 }
@@ -63,6 +67,7 @@ TEST_F(SettingsDialog, FiscalDriveSupportIsModelParameter71) {
 }
 
 TEST_F(SettingsDialog, OpensAShiftOnce) {
+    ASSERT_EQ(Register().code, 0);
     Open();
     Click("btnOpenShift");
     EXPECT_TRUE(device->State().shift.open);
@@ -85,7 +90,43 @@ TEST_F(SettingsDialog, ReplacesTheDriveAndOffersTheNextNumber) {
     EXPECT_EQ(Register().code, 0) << "a new drive can be registered";
 }
 
+TEST_F(SettingsDialog, NoShiftOpensBeforeRegistration) {
+    Open();
+    Click("btnOpenShift");
+    EXPECT_EQ(boxes.Shown, Warning("Ошибка 31, ФН не зарегистрирован"));
+    EXPECT_FALSE(device->State().shift.open);
+    EXPECT_EQ(Text("lblShiftState"), "Смена закрыта, последняя закрытая смена: 0");
+    EXPECT_EQ(device->State().fiscalDrive.lastDocumentNumber, 0u);
+}
+
+TEST_F(SettingsDialog, TheOFDsRepliesConfirmEveryDocumentAndFinishAClosedDrive) {
+    ASSERT_EQ(RegisterWithOFD().code, 0); // 18.03.2025 10:15
+    now += 3600;
+    ASSERT_EQ(driver->FNCloseFiscalMode(), 0);
+    Open();
+    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 2 док., самый ранний от 18.03.2025 10:15");
+    EXPECT_EQ(Text("lblDriveState"),
+              "Номер ФН: 9961000100004321, фаза: фискальный режим закрыт, ожидаются ответы "
+              "ОФД, последний документ: 2");
+    Click("btnDeliverToOFD");
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(Text("lblOFDState"), "Все документы подтверждены ОФД");
+    EXPECT_FALSE(Find<QPushButton>("btnDeliverToOFD")->isEnabled());
+    EXPECT_EQ(Text("lblDriveState"), "Номер ФН: 9961000100004321, фаза: фискальный режим закрыт, все данные "
+                                     "переданы в ОФД, последний документ: 2");
+    ASSERT_EQ(driver->FNGetStatus(), 0);
+    EXPECT_EQ(driver->FNLifeState(), 0x0F);
+}
+
+TEST_F(SettingsDialog, AnAutonomousRegisterSendsNothing) {
+    ASSERT_EQ(Register(Valid::INN, Valid::RNM, 1, kAutonomous).code, 0);
+    Open();
+    EXPECT_EQ(Text("lblOFDState"), "Автономный режим: документы в ОФД не передаются");
+    EXPECT_FALSE(Find<QPushButton>("btnDeliverToOFD")->isEnabled());
+}
+
 TEST_F(SettingsDialog, ARefusedReplacementIsAWarningAndChangesNothing) {
+    ASSERT_EQ(Register().code, 0);
     Open();
     Find<QLineEdit>("edtNewFNNumber")->setText("123");
     Click("btnReplaceFN");
@@ -150,6 +191,33 @@ TEST_F(SettingsDialog, TellsTheUserAboutADamagedStateFile) {
     EXPECT_TRUE(notice->text().contains("emulator-state.damaged-1.json"));
 }
 
+// The program's own register is made without a report function: the notice goes to the hook the GUI
+// installed, a warning box at the first call, once.
+TEST_F(SettingsDialog, ADamagedStateFileIsToldInAWarningBoxAtTheFirstUse) {
+    ScopedDialogHook removedAtTheEnd({});
+    InstallEmulatorSettingsDialog();
+    Stop();
+    std::ofstream(StatePath(), std::ios::binary) << "{\"format\": 2, \"serialNumber\": 7}";
+    EmulatorOptions options = Options();
+    options.report = nullptr;
+    driver = std::make_unique<TQuorvel>(std::make_unique<SimulatedRegister>(options));
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << "nothing while the program starts";
+
+    EXPECT_EQ(driver->GetDeviceMetrics(), 0);
+    EXPECT_EQ(driver->GetECRStatus(), 0);
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(boxes.Shown[0].kind, "warning");
+    EXPECT_EQ(boxes.Shown[0].title, "Внимание");
+    const QString expected =
+        QStringLiteral(
+            "Файл состояния симулятора ККТ не прочитан: %1. Файл сохранен под именем %2. Симулятор "
+            "ККТ начинает работу с заводского состояния: регистрации, смен и настроек ОФД в нем нет."
+            "\n\nПодробности: содержимое повреждено: ")
+            .arg(QString::fromStdString(StatePath().string()),
+                 QString::fromStdString((folder.Path() / "emulator-state.damaged-1.json").string()));
+    EXPECT_TRUE(boxes.Shown[0].text.startsWith(expected)) << boxes.Shown[0].text.toStdString();
+}
+
 TEST_F(SettingsDialog, ShowPropertiesOpensItModally) {
     ScopedDialogHook removedAtTheEnd({});
     InstallEmulatorSettingsDialog();
@@ -164,6 +232,7 @@ TEST_F(SettingsDialog, ShowPropertiesOpensItModally) {
             modal->close(); // whatever opened instead must not leave the test waiting
         }
     });
+    ASSERT_EQ(Register().code, 0);
     EXPECT_EQ(driver->ShowProperties(), 0);
     EXPECT_EQ(seen, "Настройки симулятора ККТ");
     EXPECT_TRUE(device->State().shift.open);

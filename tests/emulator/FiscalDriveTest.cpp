@@ -54,9 +54,10 @@ struct WarningCase {
     int32_t flags;
 };
 
-// Bit 0: the validity ends within 30 days; bit 1: within 3 days; bit 2: it has ended.
+// Bit 1 (02h): 30 days of validity or less left; bit 0 (01h): 3 days or less, replace urgently. Past
+// the last valid day both stay set; there is no bit of its own for it.
 const WarningCase kWarnings[] = {
-    {31, 0x00}, {30, 0x01}, {4, 0x01}, {3, 0x03}, {0, 0x03}, {-1, 0x07},
+    {31, 0x00}, {30, 0x02}, {4, 0x02}, {3, 0x03}, {0, 0x03}, {-1, 0x03},
 };
 
 TEST_F(FiscalDrive, WarningFlagsGrowAsTheValidityRunsOut) {
@@ -71,6 +72,7 @@ TEST_F(FiscalDrive, WarningFlagsGrowAsTheValidityRunsOut) {
 }
 
 TEST_F(FiscalDrive, SessionStateFollowsTheShift) {
+    ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(device->OpenShift().Number(), 0);
     ASSERT_EQ(driver->FNGetStatus(), 0);
     EXPECT_EQ(driver->FNSessionState(), 1);
@@ -89,7 +91,7 @@ TEST_F(FiscalDrive, TheSameDocumentGetsTheSameSign) {
     twin.SetINN(Valid::INN);
     twin.SetKKTRegistrationNumber(Valid::RNM);
     twin.SetTaxType(1);
-    twin.SetWorkMode(0);
+    twin.SetWorkMode(kAutonomous);
     ASSERT_EQ(twin.FNBuildRegistrationReport(), 0);
     EXPECT_EQ(twin.FiscalSign(), sign);
 
@@ -97,7 +99,24 @@ TEST_F(FiscalDrive, TheSameDocumentGetsTheSameSign) {
     EXPECT_EQ(driver->FiscalSign(), sign);
 }
 
+// Register 00107700001234 at 18.03.2025 10:15:00, document 1 each time: only the INN and RNM differ.
+TEST_F(FiscalDrive, TheSignDependsOnWhatTheDocumentSays) {
+    ASSERT_EQ(Register(Valid::INN, Valid::RNM).code, 0);
+    const int32_t sign = driver->FiscalSign();
+    ASSERT_EQ(device->ResetToFactory().Number(), 0);
+    ASSERT_EQ(Register(Valid::INN12, Valid::RNM12).code, 0);
+    EXPECT_EQ(driver->DocumentNumber(), 1);
+    EXPECT_NE(driver->FiscalSign(), sign);
+    ASSERT_EQ(device->ResetToFactory().Number(), 0);
+    ASSERT_EQ(Register(Valid::INN, Valid::RNM, 2).code, 0);
+    EXPECT_NE(driver->FiscalSign(), sign) << "another tax system";
+    ASSERT_EQ(device->ResetToFactory().Number(), 0);
+    ASSERT_EQ(Register(Valid::INN, Valid::RNM).code, 0);
+    EXPECT_EQ(driver->FiscalSign(), sign) << "the same document again";
+}
+
 TEST_F(FiscalDrive, SignsSpreadOverTheWhole32BitRange) {
+    ASSERT_EQ(Register().code, 0);
     std::set<uint32_t> signs;
     bool high = false, low = false;
     for (int shift = 0; shift < 32; ++shift) {
@@ -117,6 +136,7 @@ TEST_F(FiscalDrive, AReplacementNumberMustBeSixteenDigitsAndNoShiftOpen) {
         SCOPED_TRACE(Utf8(number));
         EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(number)), 37, "Неверный номер ФН: нужно 16 цифр");
     }
+    ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(device->OpenShift().Number(), 0);
     EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004322")), 11,
                   "Смена открыта, операция невозможна");

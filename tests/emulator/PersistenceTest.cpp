@@ -32,15 +32,91 @@ std::vector<std::string> FileNames(const std::filesystem::path& folder) {
 
 using Persistence = RegisterFixture;
 
-TEST_F(Persistence, AFirstStartWritesTheFactoryState) {
-    EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"emulator-state.json", "emulator.lock"}));
-    EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))), FactoryState(now));
+// Starting the program must not wait for a disk: the factory state needs no file until it changes.
+TEST_F(Persistence, AFirstStartWritesNothingUntilSomethingChanges) {
+    for (const char* method : {"GetDeviceMetrics", "GetECRStatus", "FNGetStatus", "FNGetExpirationTime"})
+        EXPECT_ANSWER(Call(method), 0, "Ошибок нет");
+    EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"emulator.lock"}));
+    EXPECT_EQ(device->State(), FactoryState(now));
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+
+    AdvanceDays(1);
+    Start();
+    EXPECT_EQ(device->State(), FactoryState(now)) << "a new drive's validity counts from this start";
+    ASSERT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 0);
+    EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))), device->State());
+}
+
+// A state in which every value differs from its default and from every other value of its kind, so a
+// field that is not saved, not read, or read into another field, changes the state read back.
+DeviceState EveryFieldSet(DeviceSeconds now) {
+    DeviceState s;
+    s.serialNumber = u"00107700001234";
+    s.fnSupported = false;
+    s.fault = SimulatedFault::PaperOut;
+    s.shift = {true, now - 3600, 41};
+    FiscalDriveState& d = s.fiscalDrive;
+    d.serialNumber = u"9961000100007777";
+    d.phase = FNPhase::Fiscal;
+    d.lastDocumentNumber = 3000000000u;
+    d.lastDocumentTime = now - 60;
+    d.validUntil = now + 200 * kSecondsPerDay;
+    d.reregistrationsLeft = 8;
+    d.reregistrationsMade = 4;
+    d.lastRegistration =
+        RegistrationRecord{Valid::INN12, Valid::RNM12, 36, 20, 3, now - 7200, 2999999000u, 2864434397u};
+    d.unconfirmedDocuments = 17;
+    d.oldestUnconfirmed = now - 86400;
+    TableValues& t = s.tables;
+    t.inn = Valid::INN12;
+    t.rnm = Valid::RNM12;
+    t.taxType = 36;
+    t.workMode = 20;
+    t.user = u"ООО «Ромашка»";
+    t.operatorName = u"Иванова А. П.";
+    t.address = u"г. Тверь, ул. Советская, д. 1";
+    t.ofdName = u"ОФД «Пример»";
+    t.ofdUrl = u"www.ofd.example";
+    t.ofdInn = u"7707083893";
+    t.taxOfficeUrl = u"www.nalog.gov.ru";
+    t.ofdServer = u"k-server.ofd.example";
+    t.ofdPort = 21101;
+    t.ofdTimeout = 45;
+    return s;
+}
+
+TEST_F(Persistence, EveryFieldSurvivesSavingAndReading) {
+    const DeviceState state = EveryFieldSet(now);
+    EXPECT_EQ(StateFromJson(StateToJson(state)), state);
+
+    Stop();
+    WriteBytes(StatePath(), StateToJson(state).dump(2));
+    Start();
+    EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+    EXPECT_EQ(device->State(), state);
+    ASSERT_EQ(device->SetFault(SimulatedFault::None).Number(), 0); // saved by the register itself
+    ASSERT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 0);
+    Start();
+    EXPECT_EQ(device->State(), state);
+}
+
+TEST_F(Persistence, AFileOfTheFirstFormatIsReadAsADriveThatOwesTheOFDNothing) {
+    ASSERT_EQ(Register().code, 0);
+    const DeviceState registered = device->State();
+    nlohmann::json old = StateToJson(registered);
+    old["format"] = 1;
+    old["fiscalDrive"].erase("unconfirmedDocuments");
+    old["fiscalDrive"].erase("oldestUnconfirmed");
+    Stop();
+    WriteBytes(StatePath(), old.dump());
+    Start();
+    EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+    EXPECT_EQ(device->State(), registered);
 }
 
 TEST_F(Persistence, EverythingTheRegisterKnowsSurvivesARestart) {
-    ASSERT_EQ(Register(Valid::INN12, Valid::RNM12, 5, 17).code, 0);
+    ASSERT_EQ(Register(Valid::INN12, Valid::RNM12, 5, 18).code, 0);
     driver->SetTableNumber(18);
     driver->SetRowNumber(1);
     driver->SetFieldNumber(9);
@@ -70,59 +146,128 @@ TEST_F(Persistence, EveryChangeIsOnDiskAtOnce) {
     EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))), device->State());
 }
 
-// Damage done to the file from outside: each case starts from a good file and breaks it.
+// Damage done to the file from outside: each case starts from a good file (a register registered with
+// INN 1234567894, autonomous) and breaks it. The detail is how the notice ends; a JSON reader's own
+// message is only known by its beginning.
 struct Damage {
     const char* what;
     std::function<std::string(nlohmann::json good)> make;
+    std::string detail;
 };
 
+constexpr const char* kUnreadable = "содержимое повреждено: ";
+
+// A valid JSON file holding a value the register would never have made.
+std::function<std::string(nlohmann::json)> Edited(std::function<void(nlohmann::json&)> edit) {
+    return [edit](nlohmann::json good) {
+        edit(good);
+        return good.dump();
+    };
+}
+
 const Damage kDamages[] = {
-    {"not JSON", [](auto) { return std::string("этот файл не JSON"); }},
-    {"empty file", [](auto) { return std::string(); }},
-    {"cut off in the middle", [](auto good) { return good.dump().substr(0, good.dump().size() / 2); }},
-    {"an array", [](auto) { return std::string("[1, 2, 3]"); }},
+    {"not JSON", [](auto) { return std::string("этот файл не JSON"); }, kUnreadable},
+    {"empty file", [](auto) { return std::string(); }, kUnreadable},
+    {"cut off in the middle", [](auto good) { return good.dump().substr(0, good.dump().size() / 2); },
+     kUnreadable},
+    {"an array", [](auto) { return std::string("[1, 2, 3]"); }, kUnreadable},
     {"a member missing",
      [](auto good) {
          good.erase("tables");
          return good.dump();
-     }},
+     },
+     kUnreadable},
     {"a Boolean given as text",
      [](auto good) {
          good["fnSupported"] = "yes";
          return good.dump();
-     }},
+     },
+     kUnreadable},
     {"an unknown life phase",
      [](auto good) {
          good["fiscalDrive"]["phase"] = "opened";
          return good.dump();
-     }},
+     },
+     kUnreadable},
     {"a day that does not exist",
      [](auto good) {
          good["shift"]["openedAt"] = "2025-02-29T10:00:00";
          return good.dump();
-     }},
+     },
+     kUnreadable},
     {"a counter beyond 32 bits",
      [](auto good) {
          good["fiscalDrive"]["lastDocumentNumber"] = 5000000000;
          return good.dump();
-     }},
+     },
+     kUnreadable},
     {"a counter with a fraction",
      [](auto good) {
          good["shift"]["lastClosedNumber"] = 1.5;
          return good.dump();
-     }},
+     },
+     kUnreadable},
     {"a later format",
      [](auto good) {
-         good["format"] = 2;
+         good["format"] = kStateFormat + 1;
          return good.dump();
-     }},
+     },
+     kUnreadable},
     {"bytes that are not UTF-8",
      [](auto good) {
          good["tables"]["user"] = "@@";
          std::string bytes = good.dump();
          bytes.replace(bytes.find("@@"), 2, "\xC3\x28");
          return bytes;
-     }},
+     },
+     kUnreadable},
+    {"a tax system code of 1000", Edited([](auto& j) { j["tables"]["taxType"] = 1000; }),
+     "недопустимое состояние: поле 5 таблицы 18 (система налогообложения): значение 1000 вне диапазона от 0 "
+     "до "
+     "63."},
+    {"an OFD port of 70000", Edited([](auto& j) { j["tables"]["ofdPort"] = 70000; }),
+     "недопустимое состояние: поле 2 таблицы 19 (порт сервера ОФД): значение 70000 вне диапазона от 0 до "
+     "65535."},
+    {"an address of 10 MB", Edited([](auto& j) { j["tables"]["address"] = std::string(10 << 20, 'a'); }),
+     "недопустимое состояние: поле 9 таблицы 18 (адрес расчетов): длиннее 128 символов."},
+    {"an OFD INN of 13 characters", Edited([](auto& j) { j["tables"]["ofdInn"] = "7707083893123"; }),
+     "недопустимое состояние: поле 12 таблицы 18 (ИНН ОФД): длиннее 12 символов."},
+    {"a drive in set-up that holds a registration",
+     Edited([](auto& j) { j["fiscalDrive"]["phase"] = "setup"; }),
+     "недопустимое состояние: ФН в фазе настройки хранит данные регистрации."},
+    {"a registered drive without its registration",
+     Edited([](auto& j) { j["fiscalDrive"]["lastRegistration"] = nullptr; }),
+     "недопустимое состояние: ФН в фискальном режиме или после него не хранит данных регистрации."},
+    {"a registration with reason code 9",
+     Edited([](auto& j) { j["fiscalDrive"]["lastRegistration"]["reasonCode"] = 9; }),
+     "недопустимое состояние: код причины перерегистрации 9 вне диапазона от 0 до 4."},
+    {"a registration whose INN differs from table 18",
+     Edited([](auto& j) { j["tables"]["inn"] = "7707083893"; }),
+     "недопустимое состояние: данные регистрации в ФН и в таблице 18 различаются."},
+    {"a registration document after the last document",
+     Edited([](auto& j) { j["fiscalDrive"]["lastRegistration"]["documentNumber"] = 2; }),
+     "недопустимое состояние: номер документа регистрации больше номера последнего документа ФН."},
+    {"re-registration counters that do not add up",
+     Edited([](auto& j) { j["fiscalDrive"]["reregistrationsLeft"] = 2147483647; }),
+     "недопустимое состояние: счетчики перерегистраций ФН должны давать в сумме 12."},
+    {"a drive number of 15 digits",
+     Edited([](auto& j) { j["fiscalDrive"]["serialNumber"] = "996100010000432"; }),
+     "недопустимое состояние: номер ФН должен состоять из 16 цифр."},
+    {"more unconfirmed documents than documents", Edited([](auto& j) {
+         j["fiscalDrive"]["unconfirmedDocuments"] = 2;
+         j["fiscalDrive"]["oldestUnconfirmed"] = "2025-03-18T10:15:00";
+     }),
+     "недопустимое состояние: счетчик неподтвержденных ОФД документов не согласован с документами ФН."},
+    {"a drive waiting for the OFD with nothing owed",
+     Edited([](auto& j) { j["fiscalDrive"]["phase"] = "closedAwaitingOfd"; }),
+     "недопустимое состояние: ФН ждет подтверждения ОФД, но неподтвержденных документов нет."},
+    {"a negative shift number", Edited([](auto& j) { j["shift"]["lastClosedNumber"] = -1; }),
+     "недопустимое состояние: номер последней закрытой смены отрицателен."},
+    {"a shift open on a closed drive", Edited([](auto& j) {
+         j["fiscalDrive"]["phase"] = "closed";
+         j["shift"]["open"] = true;
+     }),
+     "недопустимое состояние: смена открыта, но ФН не в фискальном режиме."},
 };
 
 class DamagedFile : public RegisterFixture, public testing::WithParamInterface<Damage> {};
@@ -131,7 +276,15 @@ void PrintTo(const Damage& d, std::ostream* os) {
     *os << d.what;
 }
 
-TEST_P(DamagedFile, IsKeptAsideAndReportedAndTheRegisterStartsFromTheFactory) {
+std::string NoticeFor(const std::filesystem::path& state, const std::filesystem::path& aside) {
+    return "Файл состояния симулятора ККТ не прочитан: " + state.string() + ". Файл сохранен под именем " +
+           aside.string() +
+           ". Симулятор ККТ начинает работу с заводского состояния: регистрации, смен и настроек ОФД в нем "
+           "нет."
+           "\n\nПодробности: ";
+}
+
+TEST_P(DamagedFile, IsKeptAsideAndReportedAtTheFirstCallAndTheRegisterStartsFromTheFactory) {
     ASSERT_EQ(Register().code, 0);
     Stop();
     const std::string damaged = GetParam().make(nlohmann::json::parse(Bytes(StatePath())));
@@ -142,17 +295,20 @@ TEST_P(DamagedFile, IsKeptAsideAndReportedAndTheRegisterStartsFromTheFactory) {
     const auto aside = folder.Path() / "emulator-state.damaged-1.json";
     EXPECT_EQ(Bytes(aside), damaged);
     EXPECT_EQ(device->State(), FactoryState(now));
-    EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))), FactoryState(now));
+    EXPECT_FALSE(std::filesystem::exists(StatePath())) << "the factory state needs no file yet";
 
-    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports.empty()) << "told at the first use, not while the program starts";
+    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->FNLifeState(), 0x01);
+    EXPECT_ANSWER(Call("GetECRStatus"), 0, "Ошибок нет");
+    ASSERT_EQ(reports.size(), 1u) << "told once";
     EXPECT_EQ(reports[0], device->StateFileNotice());
     const std::string notice = Utf8(device->StateFileNotice());
-    const std::string head = "Файл состояния симулятора ККТ " + StatePath().string() + " не прочитан (";
-    const std::string tail =
-        "Файл сохранен под именем " + aside.string() + ", симулятор начал работу с заводского состояния.";
+    const std::string head = NoticeFor(StatePath(), aside) + GetParam().detail;
     EXPECT_EQ(notice.substr(0, head.size()), head);
-    ASSERT_GE(notice.size(), tail.size());
-    EXPECT_EQ(notice.substr(notice.size() - tail.size()), tail);
+    if (GetParam().detail != kUnreadable) {
+        EXPECT_EQ(notice, head);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, testing::ValuesIn(kDamages));
@@ -164,9 +320,7 @@ TEST_F(Persistence, AFileThatCannotBeReadIsKeptAsideToo) {
     Start();
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "emulator-state.damaged-1.json"));
     EXPECT_EQ(Utf8(device->StateFileNotice()),
-              "Файл состояния симулятора ККТ " + StatePath().string() + " не прочитан (файл не читается). " +
-                  "Файл сохранен под именем " + (folder.Path() / "emulator-state.damaged-1.json").string() +
-                  ", симулятор начал работу с заводского состояния.");
+              NoticeFor(StatePath(), folder.Path() / "emulator-state.damaged-1.json") + "файл не читается.");
     EXPECT_EQ(device->State(), FactoryState(now));
 }
 
@@ -180,6 +334,24 @@ TEST_F(Persistence, ASecondDamagedFileDoesNotReplaceTheFirst) {
     EXPECT_EQ(Bytes(folder.Path() / "emulator-state.damaged-2.json"), "второй");
 }
 
+// A folder already holding damaged files 1 to 1000: the search for a free name ends, the damaged file
+// stays where it is, and nothing overwrites it.
+TEST_F(Persistence, TheSearchForAFreeNameEndsAndThenTheDamagedFileIsLeftAlone) {
+    Stop();
+    for (int n = 1; n <= 1000; ++n)
+        WriteBytes(folder.Path() / ("emulator-state.damaged-" + std::to_string(n) + ".json"), "");
+    WriteBytes(StatePath(), "испорчено");
+    Start();
+    EXPECT_EQ(Bytes(StatePath()), "испорчено");
+    const std::string notice = Utf8(device->StateFileNotice());
+    const std::string head = "Файл состояния симулятора ККТ не прочитан: " + StatePath().string() +
+                             ". Сохранить его под другим именем не удалось (нет свободного имени), поэтому "
+                             "состояние не будет сохраняться, пока файл не убран.";
+    EXPECT_EQ(notice.substr(0, head.size()), head);
+    EXPECT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 4);
+    EXPECT_EQ(Bytes(StatePath()), "испорчено");
+}
+
 // A disk that fills up in the middle of the write: half the bytes go out, then the write fails.
 bool HalfWriteThenDiskFull(std::FILE* file, std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size() / 2, file);
@@ -188,6 +360,7 @@ bool HalfWriteThenDiskFull(std::FILE* file, std::string_view bytes) {
 }
 
 TEST_F(Persistence, AnInterruptedWriteLeavesTheOldStateOnDiskAndInTheRegister) {
+    ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(device->OpenShift().Number(), 0);
     ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
     const std::string before = Bytes(StatePath());
@@ -196,7 +369,7 @@ TEST_F(Persistence, AnInterruptedWriteLeavesTheOldStateOnDiskAndInTheRegister) {
     Start(HalfWriteThenDiskFull);
 
     const std::string temporary = StatePath().string() + ".tmp";
-    EXPECT_ANSWER(Register(), 4,
+    EXPECT_ANSWER(Reregister(2), 4,
                   "Ошибка записи в память ККТ, операция отменена: запись в " + temporary +
                       " прервана: No space left on device");
     EXPECT_EQ(Bytes(StatePath()), before);
@@ -204,8 +377,10 @@ TEST_F(Persistence, AnInterruptedWriteLeavesTheOldStateOnDiskAndInTheRegister) {
     EXPECT_EQ(device->State(), stateBefore);
     EXPECT_EQ(driver->DocumentNumber(), 0) << "no result of a cancelled call is readable";
     ASSERT_EQ(driver->FNGetStatus(), 0);
-    EXPECT_EQ(driver->FNLifeState(), 0x01);
+    EXPECT_EQ(driver->FNLifeState(), 0x03);
     EXPECT_EQ(static_cast<uint32_t>(driver->DocumentNumber()), static_cast<uint32_t>(documentBefore));
+    ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+    EXPECT_EQ(driver->RegistrationNumber(), 0);
 
     Start();
     EXPECT_EQ(device->State(), stateBefore);

@@ -1,13 +1,24 @@
 #include "RegisterFixture.h"
 
+#include "emulator/StateJson.h"
+
 #include <cstdlib>
+#include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kktreg-emulator-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("no temporary folder");
-    FPath = pattern;
+    // create_directory answers false for a name that exists, so a folder made here is this test's alone
+    // (mkdtemp's guarantee, also on Windows).
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FPath = std::filesystem::temp_directory_path() / ("kktreg-emulator-" + std::to_string(random()));
+        if (std::filesystem::create_directory(FPath))
+            return;
+    }
+    throw std::runtime_error("no temporary folder");
 }
 
 TempFolder::~TempFolder() {
@@ -58,4 +69,25 @@ Answer RegisterFixture::Reregister(int32_t reasonCode, const std::u16string& inn
     driver->SetWorkMode(workMode);
     driver->SetRegistrationReasonCode(reasonCode);
     return Call("FNBuildReregistrationReport");
+}
+
+void RegisterFixture::WriteText(int32_t table, int32_t field, const std::u16string& text) {
+    driver->SetTableNumber(table);
+    driver->SetRowNumber(1);
+    driver->SetFieldNumber(field);
+    driver->SetValueOfFieldString(text);
+    ASSERT_EQ(driver->WriteTable(), 0) << Utf8(driver->ResultCodeDescription());
+}
+
+Answer RegisterFixture::RegisterWithOFD(int32_t workMode) {
+    WriteText(18, 12, kOFDINN);
+    return Register(Valid::INN, Valid::RNM, 1, workMode);
+}
+
+void RegisterFixture::RestartWith(const std::function<void(DeviceState&)>& change) {
+    DeviceState state = device->State();
+    change(state);
+    Stop();
+    std::ofstream(StatePath(), std::ios::binary) << StateToJson(state).dump(2);
+    Start();
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ inline const std::u16string INN12 = u"123456789047";
 inline const std::u16string RNM12 = u"0000000077033266";
 } // namespace Valid
 
+// The work mode the fixture registers with unless a test says otherwise: autonomous, so a registration
+// needs no OFD settings and owes the OFD no document.
+inline constexpr int32_t kAutonomous = WorkModeBits::Autonomous;
+// The OFD's INN an engineer writes into table 18 field 12 before registering with an OFD.
+inline const std::u16string kOFDINN = u"7707083893";
+
 // What a call or a dialog action answered: the code and the text the engineer would read.
 struct Answer {
     int32_t code = 0;
@@ -63,10 +70,18 @@ public:
     Answer Call(const char* method);
     Answer Settings(const Outcome& outcome) const { return {outcome.Number(), Utf8(outcome.Description())}; }
     Answer Register(const std::u16string& inn = Valid::INN, const std::u16string& rnm = Valid::RNM,
-                    int32_t taxType = 1, int32_t workMode = 0);
+                    int32_t taxType = 1, int32_t workMode = kAutonomous);
     Answer Reregister(int32_t reasonCode, const std::u16string& inn = Valid::INN,
-                      const std::u16string& rnm = Valid::RNM, int32_t taxType = 1, int32_t workMode = 0);
+                      const std::u16string& rnm = Valid::RNM, int32_t taxType = 1,
+                      int32_t workMode = kAutonomous);
     void AdvanceDays(int days) { now += days * kSecondsPerDay; }
+    // Writes a text field of row 1 and expects the register to take it.
+    void WriteText(int32_t table, int32_t field, const std::u16string& text);
+    // Stops the register, writes its present state changed by the test into the state file, as an edit
+    // from outside would, and starts it again on that file.
+    void RestartWith(const std::function<void(DeviceState&)>& change);
+    // Registers with the OFD (not autonomous): the OFD's INN first, then the registration.
+    Answer RegisterWithOFD(int32_t workMode = 0);
 };
 
 #define EXPECT_ANSWER(answer, expectedCode, expectedDescription)                                             \
@@ -76,11 +91,15 @@ public:
         EXPECT_EQ(answered_.description, expectedDescription);                                               \
     } while (false)
 
-// Installs a settings dialog hook for one test and removes it even when the test fails.
+// Installs a settings dialog hook for one test and removes it, and the notice hook, even when the test
+// fails.
 class ScopedDialogHook {
 public:
     explicit ScopedDialogHook(SettingsDialogHook hook) { SetEmulatorSettingsDialogHook(std::move(hook)); }
-    ~ScopedDialogHook() { SetEmulatorSettingsDialogHook({}); }
+    ~ScopedDialogHook() {
+        SetEmulatorSettingsDialogHook({});
+        SetEmulatorNoticeHook({}); // installed together with the dialog by the GUI
+    }
     ScopedDialogHook(const ScopedDialogHook&) = delete;
     ScopedDialogHook& operator=(const ScopedDialogHook&) = delete;
 };

@@ -1,4 +1,4 @@
-// The register's own checks of an INN and of an RNM's check part, against the published examples.
+// The register's own checks of an INN and of an RNM's check part, on known valid numbers.
 
 #include "emulator/RegistrationChecks.h"
 
@@ -14,12 +14,13 @@ TEST(RegistrationChecks, INNCheckDigitsOfTheKnownExamples) {
         SCOPED_TRACE(ToUtf8(inn));
         EXPECT_TRUE(CheckINN(inn).Ok());
     }
-    // Changing the 11th digit breaks it even when the 12th is made to match again.
+    // 123456789047 with its 11th digit changed to 5: the 12th digit 4 is right for the first eleven, so
+    // only the 11th digit's check refuses it. With the 12th left at 7 both checks fail.
+    EXPECT_EQ(CheckINN(u"123456789054").code, ResultCode::INNWrongCheckDigits);
     EXPECT_EQ(CheckINN(u"123456789057").code, ResultCode::INNWrongCheckDigits);
-    EXPECT_EQ(CheckINN(u"123456789052").code, ResultCode::INNWrongCheckDigits);
 }
 
-TEST(RegistrationChecks, RNMCheckPartOfTheWorkedExample) {
+TEST(RegistrationChecks, RNMCheckPartOfRegister1234WithINN1234567894AndSerial12345678) {
     EXPECT_EQ(ToUtf8(RNMCheckPart(u"1234", u"1234567894", u"12345678")), "057849");
     EXPECT_TRUE(CheckRNM(u"0000001234057849", u"1234567894", u"12345678").Ok());
 }

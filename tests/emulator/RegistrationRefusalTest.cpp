@@ -20,8 +20,9 @@ void PrintTo(const DataCase& c, std::ostream* os) {
 }
 
 const DataCase kDataCases[] = {
-    {"valid 10-digit INN", Valid::INN, Valid::RNM, 1, 0, 0, "Ошибок нет"},
-    {"valid 12-digit INN", Valid::INN12, Valid::RNM12, 63, 127, 0, "Ошибок нет"},
+    {"valid 10-digit INN", Valid::INN, Valid::RNM, 1, kAutonomous, 0, "Ошибок нет"},
+    {"valid 12-digit INN, every tax system and every mode that fits autonomous", Valid::INN12, Valid::RNM12,
+     63, 126, 0, "Ошибок нет"},
     {"empty INN", u"", Valid::RNM, 1, 0, 40, "Неверная длина ИНН: нужно 10 или 12 цифр"},
     {"INN of 11 digits", u"12345678941", Valid::RNM, 1, 0, 40, "Неверная длина ИНН: нужно 10 или 12 цифр"},
     {"INN of 13 digits", u"1234567890470", Valid::RNM, 1, 0, 40, "Неверная длина ИНН: нужно 10 или 12 цифр"},
@@ -29,7 +30,9 @@ const DataCase kDataCases[] = {
     {"INN with a blank", u" 234567894", Valid::RNM, 1, 0, 41, "ИНН должен состоять только из цифр"},
     {"10-digit INN, wrong check digit", u"1234567895", Valid::RNM, 1, 0, 42,
      "Неверное контрольное число ИНН"},
-    {"12-digit INN, wrong 11th digit", u"123456789057", Valid::RNM12, 1, 0, 42,
+    // 123456789047 with its 11th digit changed to 5 and its 12th digit the right one for that: only the
+    // 11th digit's check finds it.
+    {"12-digit INN, wrong 11th digit only", u"123456789054", Valid::RNM12, 1, 0, 42,
      "Неверное контрольное число ИНН"},
     {"12-digit INN, wrong 12th digit", u"123456789048", Valid::RNM12, 1, 0, 42,
      "Неверное контрольное число ИНН"},
@@ -65,7 +68,8 @@ TEST_P(RegistrationData, RegistrationAnswersWithTheCheckThatFails) {
 
 TEST_P(RegistrationData, ReregistrationChecksTheSameData) {
     const DataCase& c = GetParam();
-    ASSERT_EQ(Register().code, 0);
+    // A valid pair is re-registered by its own owner; a wrong one is refused before owners are compared.
+    ASSERT_EQ(c.code == 0 ? Register(c.inn, c.rnm).code : Register().code, 0);
     EXPECT_ANSWER(Reregister(2, c.inn, c.rnm, c.taxType, c.workMode), c.code, c.description);
     ASSERT_EQ(driver->FNGetExpirationTime(), 0);
     EXPECT_EQ(driver->RegistrationNumber(), c.code == 0 ? 1 : 0);
@@ -82,7 +86,7 @@ TEST_F(RegistrationRefusal, ReasonCodeMustBeOneToFour) {
         EXPECT_ANSWER(Reregister(reason), 49,
                       "Недопустимый код причины перерегистрации: допустимо от 1 до 4");
     }
-    for (int32_t reason : {1, 4}) {
+    for (int32_t reason : {2, 4}) {
         SCOPED_TRACE(reason);
         EXPECT_ANSWER(Reregister(reason), 0, "Ошибок нет");
     }
@@ -91,9 +95,10 @@ TEST_F(RegistrationRefusal, ReasonCodeMustBeOneToFour) {
 TEST_F(RegistrationRefusal, AnExpiredDriveMakesNoRegistrationButStillCloses) {
     ASSERT_EQ(Register().code, 0);
     AdvanceDays(kDriveValidityDays);
-    EXPECT_EQ(Reregister(1).code, 0) << "the last valid day still counts";
+    EXPECT_EQ(Reregister(2).code, 0) << "the last valid day still counts";
     AdvanceDays(1);
-    EXPECT_ANSWER(Reregister(1), 34, "Истек срок действия ФН");
+    EXPECT_ANSWER(Reregister(2), 34, "Истек срок действия ФН");
+    EXPECT_ANSWER(Settings(device->OpenShift()), 34, "Истек срок действия ФН");
     EXPECT_ANSWER(Call("FNCloseFiscalMode"), 0, "Ошибок нет");
 }
 
@@ -103,8 +108,9 @@ TEST_F(RegistrationRefusal, ADriveLeftUnregisteredPastItsValidityCannotBeRegiste
 }
 
 TEST_F(RegistrationRefusal, StateIsCheckedBeforeTheData) {
+    ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(device->OpenShift().Number(), 0);
-    EXPECT_ANSWER(Register(u"1", u"2", 0, 500), 11, "Смена открыта, операция невозможна");
+    EXPECT_ANSWER(Reregister(2, u"1", u"2", 0, 500), 11, "Смена открыта, операция невозможна");
 }
 
 // A device set up without fiscal drive support answers every drive method with the same refusal.

@@ -169,7 +169,7 @@ const ProtectedField kProtectedFields[] = {
 };
 
 TEST_F(Tables, NumbersAndRegistrationDataCannotBeWritten) {
-    ASSERT_EQ(Register(Valid::INN, Valid::RNM, 3, 9).code, 0);
+    ASSERT_EQ(Register(Valid::INN, Valid::RNM, 3, 10).code, 0);
     for (const ProtectedField& f : kProtectedFields) {
         SCOPED_TRACE(f.field);
         Select(18, f.field);
@@ -185,7 +185,7 @@ TEST_F(Tables, NumbersAndRegistrationDataCannotBeWritten) {
                   before);
     }
     EXPECT_EQ(ReadInteger(18, 5), 3);
-    EXPECT_EQ(ReadInteger(18, 6), 9);
+    EXPECT_EQ(ReadInteger(18, 6), 10);
 }
 
 } // namespace

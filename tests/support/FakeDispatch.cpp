@@ -1,6 +1,6 @@
 #include "support/FakeDispatch.h"
 
-#include "driver/DefaultBackend.h"
+#include "app/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/TextCodec.h"

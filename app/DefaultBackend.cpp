@@ -1,4 +1,4 @@
-#include "driver/DefaultBackend.h"
+#include "app/DefaultBackend.h"
 
 #if defined(KKT_DRIVER_BACKEND_COM)
 #include "driver/com/ComDispatch.h"

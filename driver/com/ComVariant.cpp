@@ -1,0 +1,98 @@
+#include "driver/com/ComVariant.h"
+
+#include "driver/com/ComError.h"
+#include "driver/com/ComPtr.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "OLE text is UTF-16");
+
+namespace {
+
+OleVariant Coerced(const VARIANT& value, VARTYPE type) {
+    ScopedVariant target;
+    const HRESULT result =
+        VariantChangeTypeEx(target.Get(), const_cast<VARIANT*>(&value), LOCALE_INVARIANT, 0, type);
+    if (FAILED(result))
+        RaiseComError(result);
+    return FromVariant(target.Value());
+}
+
+} // namespace
+
+void ToVariant(const OleVariant& value, VARIANT& out) {
+    VariantInit(&out);
+    switch (value.GetKind()) {
+    case OleVariant::Kind::Empty:
+        return;
+    case OleVariant::Kind::Integer:
+        V_VT(&out) = VT_I4;
+        V_I4(&out) = value.AsInteger();
+        return;
+    case OleVariant::Kind::Boolean:
+        V_VT(&out) = VT_BOOL;
+        V_BOOL(&out) = value.AsBoolean() ? VARIANT_TRUE : VARIANT_FALSE;
+        return;
+    case OleVariant::Kind::Date:
+        V_VT(&out) = VT_DATE;
+        V_DATE(&out) = value.AsDate();
+        return;
+    case OleVariant::Kind::String: {
+        const std::u16string text = value.AsString();
+        BSTR copy =
+            SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
+        if (!copy)
+            RaiseComError(E_OUTOFMEMORY);
+        V_VT(&out) = VT_BSTR;
+        V_BSTR(&out) = copy;
+        return;
+    }
+    }
+}
+
+OleVariant FromVariant(const VARIANT& value) {
+    switch (V_VT(&value)) {
+    case VT_EMPTY:
+    case VT_NULL:
+        return {};
+    case VT_I4:
+        return OleVariant(static_cast<int32_t>(V_I4(&value)));
+    case VT_INT:
+        return OleVariant(static_cast<int32_t>(V_INT(&value)));
+    case VT_UI4:
+        return OleVariant(static_cast<int32_t>(V_UI4(&value)));
+    case VT_UINT:
+        return OleVariant(static_cast<int32_t>(V_UINT(&value)));
+    case VT_I2:
+        return OleVariant(static_cast<int32_t>(V_I2(&value)));
+    case VT_UI2:
+        return OleVariant(static_cast<int32_t>(V_UI2(&value)));
+    case VT_I1:
+        return OleVariant(static_cast<int32_t>(V_I1(&value)));
+    case VT_UI1:
+        return OleVariant(static_cast<int32_t>(V_UI1(&value)));
+    case VT_BOOL:
+        return OleVariant::BooleanBits(V_BOOL(&value));
+    case VT_DATE:
+        return OleVariant::Date(V_DATE(&value));
+    case VT_BSTR: {
+        // A null BSTR is the empty text by the rules of automation.
+        const BSTR text = V_BSTR(&value);
+        if (!text)
+            return OleVariant(std::u16string());
+        return OleVariant(std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text)));
+    }
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DECIMAL:
+    case VT_I8:
+    case VT_UI8:
+        return Coerced(value, VT_I4);
+    case VT_BYREF | VT_VARIANT:
+        return FromVariant(*V_VARIANTREF(&value));
+    default:
+        // A reference to a value is read through; an object or array must make sense as text.
+        if (V_VT(&value) & VT_BYREF)
+            return Coerced(value, static_cast<VARTYPE>(V_VT(&value) & ~VT_BYREF));
+        return Coerced(value, VT_BSTR);
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// VARIANT <-> OleVariant without loss: UTF-16 text unchanged (its length from the BSTR, never from a
+// terminating zero), Booleans as VARIANT_BOOL with true as -1 and any non-zero bits read as true, dates
+// as OLE dates. Kinds the contract does not use are coerced with the invariant locale, so the answer does
+// not depend on the user's regional settings.
+
+#include "driver/OleVariant.h"
+
+#include <oaidl.h>
+
+// Fills an empty VARIANT; the caller owns what it then holds. Raises EOleException when the text cannot
+// be allocated.
+void ToVariant(const OleVariant& value, VARIANT& out);
+
+// Reads any VARIANT a control may answer with. Small and unsigned integers become 32-bit integers
+// (VT_UI4 keeps its bits), other numbers are coerced to a 32-bit integer, VT_NULL reads as empty, and
+// anything else is coerced to text; a coercion that fails raises EOleException with the system's text.
+OleVariant FromVariant(const VARIANT& value);

@@ -1,0 +1,75 @@
+#include "emulator/StateCheck.h"
+
+#include "emulator/RegisterTables.h"
+#include "emulator/RegistrationChecks.h"
+
+#include "platform/runtime/SysUtils.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsFNNumber(const std::u16string& number) {
+    return number.size() == 16 &&
+           std::all_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::u16string RecordProblem(const RegistrationRecord& r, const DeviceState& state) {
+    const FiscalDriveState& drive = state.fiscalDrive;
+    if (!CheckINN(r.inn).Ok())
+        return u"ИНН регистрации " + r.inn + u" неверен";
+    if (!CheckRNM(r.rnm, r.inn, state.serialNumber).Ok())
+        return u"РНМ регистрации " + r.rnm + u" не соответствует ИНН и заводскому номеру ККТ";
+    if (!CheckTaxSystem(r.taxType).Ok() || !CheckWorkMode(r.workMode).Ok())
+        return u"код системы налогообложения или режима работы регистрации вне диапазона";
+    if (r.reasonCode < 0 || r.reasonCode > 4)
+        return u"код причины перерегистрации " + IntToStr(r.reasonCode) + u" вне диапазона от 0 до 4";
+    if (r.documentNumber == 0 || r.documentNumber > drive.lastDocumentNumber)
+        return u"номер документа регистрации больше номера последнего документа ФН";
+    if (r.inn != state.tables.inn || r.rnm != state.tables.rnm || r.taxType != state.tables.taxType ||
+        r.workMode != state.tables.workMode)
+        return u"данные регистрации в ФН и в таблице 18 различаются";
+    return {};
+}
+
+std::u16string DriveProblem(const DeviceState& state) {
+    const FiscalDriveState& drive = state.fiscalDrive;
+    if (!IsFNNumber(drive.serialNumber))
+        return u"номер ФН должен состоять из 16 цифр";
+    // Only registration takes a drive out of its set-up phase, and it leaves its record behind.
+    if ((drive.phase == FNPhase::Setup) == drive.lastRegistration.has_value())
+        return drive.lastRegistration ? u"ФН в фазе настройки хранит данные регистрации"
+                                      : u"ФН в фискальном режиме или после него не хранит данных регистрации";
+    if (drive.lastRegistration)
+        if (std::u16string problem = RecordProblem(*drive.lastRegistration, state); !problem.empty())
+            return problem;
+    if ((drive.lastDocumentNumber == 0) == drive.lastDocumentTime.has_value())
+        return u"номер и время последнего документа ФН не согласованы";
+    if (drive.reregistrationsLeft < 0 || drive.reregistrationsMade < 0 ||
+        drive.reregistrationsLeft + drive.reregistrationsMade != kReregistrationsPerDrive)
+        return u"счетчики перерегистраций ФН должны давать в сумме " + IntToStr(kReregistrationsPerDrive);
+    if (drive.unconfirmedDocuments > drive.lastDocumentNumber ||
+        (drive.unconfirmedDocuments == 0) == drive.oldestUnconfirmed.has_value())
+        return u"счетчик неподтвержденных ОФД документов не согласован с документами ФН";
+    if (drive.phase == FNPhase::ClosedAwaitingOFD && drive.unconfirmedDocuments == 0)
+        return u"ФН ждет подтверждения ОФД, но неподтвержденных документов нет";
+    if (drive.phase == FNPhase::Closed && drive.unconfirmedDocuments != 0)
+        return u"ФН передал все данные в ОФД, но у него есть неподтвержденные документы";
+    return {};
+}
+
+} // namespace
+
+std::u16string StateProblem(const DeviceState& state) {
+    if (state.serialNumber.empty())
+        return u"заводской номер ККТ пуст";
+    if (std::u16string problem = TableValueProblem(state); !problem.empty())
+        return problem;
+    if (std::u16string problem = DriveProblem(state); !problem.empty())
+        return problem;
+    if (state.shift.lastClosedNumber < 0)
+        return u"номер последней закрытой смены отрицателен";
+    if (state.shift.open && state.fiscalDrive.phase != FNPhase::Fiscal)
+        return u"смена открыта, но ФН не в фискальном режиме";
+    return {};
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A push button with a PNG glyph at a fixed distance from its left edge and the caption right after
+// it, instead of Qt's icon and text centred together. The glyph is the button's icon at its icon size.
+
+#include <QPushButton>
+
+class TPngBitBtn : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(int margin READ Margin WRITE SetMargin)
+    Q_PROPERTY(int spacing READ Spacing WRITE SetSpacing)
+public:
+    explicit TPngBitBtn(QWidget* parent = nullptr);
+
+    // Distance of the glyph from the left edge, in pixels.
+    int Margin() const { return FMargin; }
+    void SetMargin(int margin);
+    // Distance between the glyph and the caption, in pixels.
+    int Spacing() const { return FSpacing; }
+    void SetSpacing(int spacing);
+
+    // Where the glyph is drawn, in the button's coordinates, when the button is up.
+    QRect GlyphRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int FMargin = 10;
+    int FSpacing = 4;
+};

@@ -1,0 +1,228 @@
+// Saving templates from the page: the exact file, a round trip of awkward texts, and saves that fail
+// without harming the file that was there.
+
+#include "OFDPageTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot read>");
+}
+
+// Server 10.0.0.1:900 with timeout 60 for the shop "Магазин", and the identity of register 1234567,
+// which must stay out of any template.
+const QStringList kShopPage = {
+    "10.0.0.1",
+    "900",
+    "60",
+    "Магазин",
+    "Оператор 1",
+    "ул. Центральная 1",
+    "ОФД 1",
+    "ofd-site",
+    "7707083893",
+    "tax-site",
+    "0000000001234567",
+    "7712345678",
+    "0000000001012345",
+    "9999078900012345",
+};
+
+const QByteArray kShopFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<OFDParams>\n"
+                             "  <OFDServer>10.0.0.1</OFDServer>\n"
+                             "  <OFDPort>900</OFDPort>\n"
+                             "  <OFDTimeout>60</OFDTimeout>\n"
+                             "  <User>Магазин</User>\n"
+                             "  <Operator>Оператор 1</Operator>\n"
+                             "  <Address>ул. Центральная 1</Address>\n"
+                             "  <OFDName>ОФД 1</OFDName>\n"
+                             "  <OFDUrl>ofd-site</OFDUrl>\n"
+                             "  <INNOFD>7707083893</INNOFD>\n"
+                             "  <TaxOfficeURL>tax-site</TaxOfficeURL>\n"
+                             "</OFDParams>\n";
+
+class OFDTemplateSaveTest : public OFDPageTest {
+protected:
+    void SetUp() override {
+        OFDPageTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+    }
+    void Save(const QString& path) {
+        boxes.FileNames.push_back(path);
+        Press("btnSaveFile");
+    }
+    void Open(const QString& path) {
+        boxes.FileNames.push_back(path);
+        Press("btnOpenFile");
+    }
+    QStringList FolderEntries() {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(OFDTemplateSaveTest, TheShopsSettingsGiveThisFileExactly) {
+    SetTexts(kShopPage);
+    const QString path = folder.filePath("shop.xml");
+
+    Save(path);
+
+    EXPECT_EQ(ReadFile(path), kShopFile);
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(Texts(), kShopPage);
+    EXPECT_TRUE(fake.Log.empty());
+}
+
+TEST_F(OFDTemplateSaveTest, EmptyEditsGiveTenEmptyElementsThatLoadAsEmpty) {
+    const QString path = folder.filePath("empty.xml");
+    Save(path);
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<OFDParams>\n"
+                              "  <OFDServer></OFDServer>\n"
+                              "  <OFDPort></OFDPort>\n"
+                              "  <OFDTimeout></OFDTimeout>\n"
+                              "  <User></User>\n"
+                              "  <Operator></Operator>\n"
+                              "  <Address></Address>\n"
+                              "  <OFDName></OFDName>\n"
+                              "  <OFDUrl></OFDUrl>\n"
+                              "  <INNOFD></INNOFD>\n"
+                              "  <TaxOfficeURL></TaxOfficeURL>\n"
+                              "</OFDParams>\n");
+
+    SetTexts(OldTexts());
+    Open(path);
+    EXPECT_EQ(Texts(), QStringList(14));
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+}
+
+TEST_F(OFDTemplateSaveTest, CyrillicAndTheCharactersXmlReservesComeBackUnchanged) {
+    const QStringList awkward = {
+        "<ofd>&amp;\"10.0.0.1\"",
+        "'900'",
+        "]]> 60",
+        "ООО \"Ромашка\" & сыновья",
+        " Оператор с пробелами ",
+        "ул. Ленина, д. 1 <корп. 2>",
+        "ОФД «Первый»",
+        "https://ofd.example/?a=1&b=2",
+        "7707083893",
+        "tax\tsite",
+        "0000000001234567",
+        "7712345678",
+        "0000000001012345",
+        "9999078900012345",
+    };
+    SetTexts(awkward);
+    const QString path = folder.filePath("awkward.xml");
+    Save(path);
+    ASSERT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.front().text.toStdString();
+
+    SetTexts(OldTexts());
+    Open(path);
+
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    // the ten come back as typed; the register's identity was never in the file
+    EXPECT_EQ(Texts(), awkward.mid(0, 10) + QStringList(4));
+    EXPECT_FALSE(ReadFile(path).contains("0000000001234567"));
+}
+
+TEST_F(OFDTemplateSaveTest, SavingOverATemplateReplacesItWhole) {
+    const QString path = folder.filePath("shop.xml");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(4096, 'x'));
+    old.close();
+    SetTexts(kShopPage);
+
+    Save(path);
+
+    EXPECT_EQ(ReadFile(path), kShopFile);
+    EXPECT_EQ(FolderEntries(), QStringList({"shop.xml"}));
+}
+
+// Files grow no larger than the limit while the guard lives, as on a full disk; a write beyond it fails
+// instead of raising the signal that would end the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &FPrevious);
+        FPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FPrevious;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FPreviousHandler);
+    }
+
+private:
+    rlimit FPrevious{};
+    void (*FPreviousHandler)(int) = nullptr;
+};
+
+TEST_F(OFDTemplateSaveTest, AFailedSaveLeavesTheOldTemplateAsItWas) {
+    const QString path = folder.filePath("shop.xml");
+    SetTexts(kShopPage);
+    Save(path);
+    ASSERT_EQ(ReadFile(path), kShopFile);
+
+    const QStringList other = {"10.0.0.2", "901", "61", "Другой магазин", "", "", "", "", "", ""};
+    SetTexts(other);
+    {
+        FileSizeLimit fullDisk(64);
+        Save(path);
+    }
+    EXPECT_EQ(boxes.Shown,
+              QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path + "\": File too large.")}));
+    EXPECT_EQ(ReadFile(path), kShopFile);
+    // no half-written file is left behind beside it
+    EXPECT_EQ(FolderEntries(), QStringList({"shop.xml"}));
+    EXPECT_EQ(Texts(), other + QStringList(4));
+}
+
+TEST_F(OFDTemplateSaveTest, ANameThatCannotBeWrittenSaysWhy) {
+    SetTexts(kShopPage);
+    const QString missingFolder = folder.filePath("нет папки/shop.xml");
+    Save(missingFolder);
+    Save(folder.path());
+
+    EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + missingFolder +
+                                                     "\": No such file or directory."),
+                                            ErrorBox("Не удалось сохранить файл \"" + folder.path() +
+                                                     "\": Filename refers to a directory.")}));
+    EXPECT_TRUE(FolderEntries().isEmpty());
+    EXPECT_EQ(Texts(), kShopPage);
+}
+
+TEST_F(OFDTemplateSaveTest, AValueXmlCannotCarryIsRefusedAndTheOldTemplateStays) {
+    const QString path = folder.filePath("shop.xml");
+    SetTexts(kShopPage);
+    Save(path);
+
+    // a control character pasted into the user's name, and half of a surrogate pair in the address
+    Edit("edtUser")->setText(QString("Мага") + QChar(0x01) + "зин");
+    Save(path);
+    Edit("edtUser")->setText("Магазин");
+    Edit("edtAddress")->setText(QString("ул. ") + QChar(0xD83D));
+    Save(path);
+
+    EXPECT_EQ(
+        boxes.Shown,
+        QList<ShownBox>({ErrorBox("Значение User содержит символ U+0001, недопустимый в файле XML."),
+                         ErrorBox("Значение Address содержит символ U+D83D, недопустимый в файле XML.")}));
+    EXPECT_EQ(ReadFile(path), kShopFile);
+}
+
+} // namespace
