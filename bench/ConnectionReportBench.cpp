@@ -5,6 +5,7 @@
 //
 // Counters: paints = repaints of the memo per report (the goal is one), lines = lines in the memo.
 
+#include "app/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "pages/fmuConnection.h"
 #include "platform/widgets/ReportMemo.h"
@@ -32,6 +33,7 @@ protected:
 class ShownPage {
 public:
     ShownPage() {
+        SetDriverBackendFactory(CreateDefaultBackend);
         CreateDriver();
         page = std::make_unique<TfmConnection>();
         page->show();
