@@ -51,6 +51,13 @@ TEST(DataFolder, TheDefaultRegisterKeepsItsStateThere) {
     {
         TQuorvel driver(CreateEmulator());
         EXPECT_EQ(driver.GetECRStatus(), 0);
+        EXPECT_FALSE(std::filesystem::exists(temp.Path() / "kktreg" / "emulator-state.json"))
+            << "a factory-fresh register has nothing to keep yet";
+        driver.SetTableNumber(18);
+        driver.SetRowNumber(1);
+        driver.SetFieldNumber(7);
+        driver.SetValueOfFieldString(u"ИП Смирнов");
+        EXPECT_EQ(driver.WriteTable(), 0);
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(temp.Path() / "kktreg" / "emulator-state.json"));
     EXPECT_TRUE(std::filesystem::exists(temp.Path() / "kktreg" / "emulator.lock"));
