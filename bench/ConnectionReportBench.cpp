@@ -5,29 +5,17 @@
 //
 // Counters: paints = repaints of the memo per report (the goal is one), lines = lines in the memo.
 
+#include "PaintCounter.h"
 #include "app/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "pages/fmuConnection.h"
 #include "platform/widgets/ReportMemo.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The page on screen (the offscreen platform), its memo painted once before the first report.
 class ShownPage {

@@ -6,6 +6,7 @@
 //
 // Counters: paints = repaints of the memo per report, lines = lines in the memo.
 
+#include "PaintCounter.h"
 #include "app/DefaultBackend.h"
 #include "driver/untDriver.h"
 #include "pages/fmuRegistration.h"
@@ -13,23 +14,10 @@
 #include "platform/widgets/ReportMemo.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Registers the register through the contract unless an earlier benchmark of this run already did.
 void RegisterOnce() {

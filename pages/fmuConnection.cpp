@@ -4,7 +4,6 @@
 
 #include "driver/untDriver.h"
 #include "driver/untUtils.h"
-#include "platform/runtime/Exception.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
@@ -91,13 +90,6 @@ const std::array<CodeText, 2> kDocumentData = {
 const std::array<CodeText, 2> kSessionStates = {{{0, u"Смена закрыта"}, {1, u"Смена открыта"}}};
 const std::array<CodeText, 2> kSoftTypes = {{{0, u"Отладочная версия"}, {1, u"Серийная версия"}}};
 
-// Without the driver instance the page can do nothing; saying so beats failing inside the first call.
-TQuorvel& RequireDriver() {
-    if (!Driver)
-        throw Exception(u"Драйвер ККТ не загружен");
-    return *Driver;
-}
-
 // One report: the memo is emptied and filled inside one update bracket, so it redraws once. However
 // the report ends, also through a driver error, the bracket is closed and the caret set to the start,
 // so the operator reads whatever was written from its top.
@@ -179,7 +171,7 @@ void TfmConnection::AddSeparator() {
 }
 
 void TfmConnection::ShowECRStatus() {
-    TQuorvel& driver = RequireDriver();
+    TQuorvel& driver = LoadedDriver();
     ReportBracket report(Memo());
 
     AddSeparator();
@@ -212,7 +204,7 @@ void TfmConnection::ShowECRStatus() {
 }
 
 void TfmConnection::AddECRFlags() {
-    TQuorvel& driver = RequireDriver();
+    TQuorvel& driver = LoadedDriver();
     AddSeparator();
     const int32_t flags = driver.ECRFlags();
     AddValue(u"Флаги", Format(u"%.4xh, %d", {flags, flags}));
@@ -222,7 +214,7 @@ void TfmConnection::AddECRFlags() {
 }
 
 void TfmConnection::AddFNLifeState() {
-    TQuorvel& driver = RequireDriver();
+    TQuorvel& driver = LoadedDriver();
     AddSeparator();
     const int32_t lifeState = driver.FNLifeState();
     AddValue(u"Состояние фазы жизни ФН", Format(u"%.2xh, %d", {lifeState, lifeState}));
@@ -234,7 +226,7 @@ void TfmConnection::AddFNLifeState() {
 
 void TfmConnection::btnSettingsClick() {
     // The driver's dialog shows its own problems; its result only tells how it was closed.
-    RequireDriver().ShowProperties();
+    LoadedDriver().ShowProperties();
 }
 
 void TfmConnection::btnGetStatusClick() {
@@ -243,11 +235,11 @@ void TfmConnection::btnGetStatusClick() {
 
 void TfmConnection::btnCloseSessionClick() {
     // Closing the shift asks nothing and writes nothing: the register prints its own report.
-    CheckDriverResult(RequireDriver().PrintReportWithCleaning());
+    CheckDriverResult(LoadedDriver().PrintReportWithCleaning());
 }
 
 void TfmConnection::btnGetFNStatusClick() {
-    TQuorvel& driver = RequireDriver();
+    TQuorvel& driver = LoadedDriver();
     ReportBracket report(Memo());
 
     CheckDriverResult(driver.FNGetStatus());

@@ -3,8 +3,8 @@
 #include "ui_fmuOFDParams.h"
 
 #include "driver/untDriver.h"
+#include "driver/untUtils.h"
 #include "pages/OFDTemplate.h"
-#include "platform/runtime/Exception.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
 #include "platform/widgets/DesignFonts.h"
@@ -71,12 +71,6 @@ const std::array<TemplateEdit, 10> kTemplateEdits = {{
 
 const QString kWritten = QStringLiteral("Настройки успешно записаны!");
 
-// Without the driver instance the page can do nothing; saying so beats failing inside the first call.
-void RequireDriver() {
-    if (!Driver)
-        throw Exception(u"Драйвер ККТ не загружен");
-}
-
 FileDialogOptions TemplateDialog(bool confirmOverwrite) {
     FileDialogOptions options;
     options.defaultSuffix = QStringLiteral("xml");
@@ -117,7 +111,7 @@ TfmOFDParams::TfmOFDParams(QWidget* parent)
 TfmOFDParams::~TfmOFDParams() = default;
 
 void TfmOFDParams::btnReadClick() {
-    RequireDriver();
+    LoadedDriver();
     // Everything is read before anything is shown: a refused read must not leave the page showing
     // some fields of this register beside older texts.
     std::array<QString, kFields.size()> texts;
@@ -132,7 +126,7 @@ void TfmOFDParams::btnReadClick() {
 }
 
 void TfmOFDParams::btnWriteClick() {
-    RequireDriver();
+    LoadedDriver();
     // Both numbers are converted before the first write: a port that is not a number must not leave a
     // new server beside the old port in the register.
     std::array<int32_t, kEditableCount> numbers{};
