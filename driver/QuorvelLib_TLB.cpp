@@ -1,5 +1,7 @@
 #include "driver/QuorvelLib_TLB.h"
 
+#include "platform/runtime/Exception.h"
+
 namespace {
 
 struct PropertyEntry {
@@ -49,3 +51,9 @@ bool IsContractMethod(std::string_view name) {
 }
 
 TQuorvel::TQuorvel(std::unique_ptr<IQuorvelDispatch> backend) : FBackend(std::move(backend)) {}
+
+TQuorvel::CallScope::CallScope(TQuorvel& driver) : FDriver(driver) {
+    if (FDriver.FBusy)
+        throw Exception(u"Драйвер ККТ ещё выполняет предыдущую команду: дождитесь её завершения и повторите");
+    FDriver.FBusy = true;
+}

@@ -157,18 +157,36 @@ public:
 
 #define QUORVEL_METHOD(Name)                                                                                 \
     int32_t Name() {                                                                                         \
+        const CallScope scope(*this);                                                                        \
         return FBackend->CallMethod(#Name);                                                                  \
     }
     QUORVEL_METHODS(QUORVEL_METHOD)
 #undef QUORVEL_METHOD
 
 private:
+    // One call into the control at a time. A control's own dialog handles window messages while it runs,
+    // so another handler could start its set-call-read sequence in the middle of this one and leave the
+    // control's properties set for the wrong operation; such a call is refused with an error instead.
+    class CallScope {
+    public:
+        explicit CallScope(TQuorvel& driver);
+        ~CallScope() { FDriver.FBusy = false; }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        TQuorvel& FDriver;
+    };
+
     OleVariant Get(int32_t dispId) {
+        const CallScope scope(*this);
         return FBackend->GetProperty(dispId);
     }
     void Put(int32_t dispId, const OleVariant& value) {
+        const CallScope scope(*this);
         FBackend->SetProperty(dispId, value);
     }
 
     std::unique_ptr<IQuorvelDispatch> FBackend;
+    bool FBusy = false;
 };

@@ -1,12 +1,14 @@
 #pragma once
 // The maker's installed driver control behind the contract: created in process from its ProgID,
-// properties read and written by their dispatch identifiers, methods called by name.
+// hosted as an OLE control container hosts it (see ControlHost), checked against the contract where it
+// offers type information, properties read and written by their dispatch identifiers and converted to
+// the contract's kind of each, methods called by name.
 
 #include "driver/QuorvelLib_TLB.h"
 
 #include <memory>
 #include <string>
 
-// Initialises OLE for the calling thread, then creates the control. A control that is not installed
-// (or cannot be loaded) raises EOleException with the system's text.
+// Initialises OLE for the calling thread, then creates the control. A control that is not installed, cannot
+// be loaded or initialised, or does not match the contract raises EOleException naming the ProgID.
 std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId);

@@ -1,6 +1,7 @@
 #include "driver/com/ComError.h"
 
 #include "platform/runtime/Exception.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <cstdio>
 
@@ -8,6 +9,23 @@ namespace {
 
 std::u16string FromWide(const wchar_t* text, size_t length) {
     return std::u16string(reinterpret_cast<const char16_t*>(text), length);
+}
+
+std::u16string TextOf(BSTR text) {
+    return text ? FromWide(text, SysStringLen(text)) : std::u16string();
+}
+
+// The description the failed call left in the thread's error object, or empty.
+std::u16string ErrorInfoDescription() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return {};
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    info->Release();
+    const std::u16string text = TextOf(description);
+    SysFreeString(description);
+    return text;
 }
 
 } // namespace
@@ -19,7 +37,10 @@ std::u16string SystemErrorText(HRESULT code) {
         static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::u16string text = buffer ? FromWide(buffer, length) : std::u16string();
     LocalFree(buffer);
-    while (!text.empty() && (text.back() <= u' ' || text.back() == u'.'))
+    while (!text.empty() && text.back() <= u' ')
+        text.pop_back();
+    // One full stop only: an ellipsis that ends a text keeps its other points.
+    if (!text.empty() && text.back() == u'.')
         text.pop_back();
     if (text.empty()) {
         char fallback[32];
@@ -33,15 +54,32 @@ void RaiseComError(HRESULT code) {
     throw EOleException(SystemErrorText(code));
 }
 
-void RaiseInvokeError(HRESULT code, EXCEPINFO& info) {
+void RaiseComError(HRESULT code, const std::u16string& subject) {
+    throw EOleException(SystemErrorText(code) + u": " + subject);
+}
+
+void RaiseInvokeError(HRESULT code, EXCEPINFO& info, const std::u16string& member) {
+    std::u16string description;
     if (code == DISP_E_EXCEPTION) {
         if (info.pfnDeferredFillIn)
             info.pfnDeferredFillIn(&info);
-        const UINT length = SysStringLen(info.bstrDescription);
-        if (length > 0)
-            throw EOleException(FromWide(info.bstrDescription, length));
-        if (FAILED(info.scode))
-            RaiseComError(info.scode);
+        description = TextOf(info.bstrDescription);
+    } else {
+        description = ErrorInfoDescription();
     }
-    RaiseComError(code);
+    if (!description.empty())
+        throw EOleException(description);
+
+    std::u16string text;
+    if (code == DISP_E_EXCEPTION && FAILED(info.scode))
+        text = SystemErrorText(info.scode);
+    else if (code == DISP_E_EXCEPTION && info.wCode != 0)
+        text = u"Ошибка драйвера " + IntToStr(info.wCode);
+    else
+        text = SystemErrorText(code);
+    text += u": " + member;
+    const std::u16string source = TextOf(info.bstrSource);
+    if (!source.empty())
+        text += u" (" + source + u")";
+    throw EOleException(text);
 }

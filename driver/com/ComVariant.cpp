@@ -3,6 +3,8 @@
 #include "driver/com/ComError.h"
 #include "driver/com/ComPtr.h"
 
+#include <cstdint>
+
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "OLE text is UTF-16");
 
 namespace {
@@ -16,7 +18,70 @@ OleVariant Coerced(const VARIANT& value, VARTYPE type) {
     return FromVariant(target.Value());
 }
 
+// The value a reference points to, copied; a null reference is an error of the property.
+void Dereference(const VARIANT& value, VARIANT& out, const std::u16string& property) {
+    if (!V_BYREF(&value))
+        RaiseComError(E_POINTER, property);
+    const HRESULT result = VariantCopyInd(&out, const_cast<VARIANT*>(&value));
+    if (FAILED(result))
+        RaiseComError(result, property);
+}
+
+VARIANT CoercedTo(const VARIANT& value, VARTYPE type, const std::u16string& property) {
+    VARIANT target;
+    VariantInit(&target);
+    const HRESULT result =
+        VariantChangeTypeEx(&target, const_cast<VARIANT*>(&value), LOCALE_INVARIANT, 0, type);
+    if (FAILED(result))
+        RaiseComError(result, property);
+    return target;
+}
+
+OleVariant IntegerOf(const VARIANT& value, const std::u16string& property) {
+    if (V_VT(&value) == VT_I4)
+        return OleVariant(static_cast<int32_t>(V_I4(&value)));
+    const VARIANT wide = CoercedTo(value, VT_I8, property);
+    const LONGLONG number = V_I8(&wide);
+    // Document numbers and fiscal signs are unsigned 32-bit values: a control may widen them.
+    if (number < INT32_MIN || number > static_cast<LONGLONG>(UINT32_MAX))
+        RaiseComError(DISP_E_OVERFLOW, property);
+    return OleVariant(static_cast<int32_t>(static_cast<uint32_t>(number)));
+}
+
 } // namespace
+
+OleVariant FromVariantAs(const VARIANT& value, PropertyKind kind, const std::u16string& property) {
+    if (V_VT(&value) & VT_BYREF) {
+        ScopedVariant target;
+        Dereference(value, *target.Get(), property);
+        return FromVariantAs(target.Value(), kind, property);
+    }
+    if (V_VT(&value) == VT_EMPTY || V_VT(&value) == VT_NULL)
+        return {};
+    switch (kind) {
+    case PropertyKind::Int:
+        return IntegerOf(value, property);
+    case PropertyKind::Str:
+        if (V_VT(&value) == VT_BSTR)
+            return FromVariant(value);
+        break;
+    case PropertyKind::Date:
+        if (V_VT(&value) == VT_DATE)
+            return FromVariant(value);
+        break;
+    case PropertyKind::Bool:
+        if (V_VT(&value) == VT_BOOL)
+            return FromVariant(value);
+        break;
+    case PropertyKind::Var:
+        return FromVariant(value);
+    }
+    static constexpr VARTYPE kTypes[] = {VT_I4, VT_BSTR, VT_DATE, VT_BOOL, VT_VARIANT};
+    VARIANT coerced = CoercedTo(value, kTypes[static_cast<int>(kind)], property);
+    const OleVariant read = FromVariant(coerced);
+    VariantClear(&coerced);
+    return read;
+}
 
 void ToVariant(const OleVariant& value, VARIANT& out) {
     VariantInit(&out);

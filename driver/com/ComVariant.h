@@ -5,6 +5,7 @@
 // not depend on the user's regional settings.
 
 #include "driver/OleVariant.h"
+#include "driver/QuorvelLib_TLB.h"
 
 #include <oaidl.h>
 
@@ -16,3 +17,10 @@ void ToVariant(const OleVariant& value, VARIANT& out);
 // (VT_UI4 keeps its bits), other numbers are coerced to a 32-bit integer, VT_NULL reads as empty, and
 // anything else is coerced to text; a coercion that fails raises EOleException with the system's text.
 OleVariant FromVariant(const VARIANT& value);
+
+// Reads what a control answered for a property of the contract as the property's kind, with the
+// system's coercion (invariant locale): a date keeps its time of day from VT_DATE, VT_R8, VT_R4 or text;
+// an integer from any number in [-2^31, 2^32) keeps its 32 bits (above 2^31-1 as the unsigned reading);
+// Booleans and texts likewise; a reference is followed. A value that does not fit the kind, or a null
+// reference, raises EOleException "<system's text>: <property>". Empty and VT_NULL read as empty.
+OleVariant FromVariantAs(const VARIANT& value, PropertyKind kind, const std::u16string& property);

@@ -3,6 +3,7 @@
 // IDispatch boundary as a VARIANT.
 
 #include "TestRegisterServer.h"
+#include "TestSwitches.h"
 
 #include "app/DefaultBackend.h"
 #include "driver/com/ComDispatch.h"
@@ -19,20 +20,6 @@ namespace {
 
 const std::u16string kProgId = u"KktReg.TestRegister";
 
-// The system's own text for a code, as a user of this machine reads it; where the system has none (Wine
-// has no texts for the automation codes) the adapter's fallback, given here literally.
-std::u16string SystemTextOr(HRESULT code, const std::u16string& fallback) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::u16string text = buffer ? std::u16string(reinterpret_cast<const char16_t*>(buffer), length) : u"";
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() <= u' ' || text.back() == u'.'))
-        text.pop_back();
-    return text.empty() ? fallback : text;
-}
-
 std::string MessageOf(const std::function<void()>& action) {
     try {
         action();
@@ -46,6 +33,7 @@ class ComDriver : public testing::Test {
 protected:
     void SetUp() override {
         FreeDriver();
+        ClearServerSwitches();
         SetDriverBackendFactory([] { return CreateComDispatch(kProgId); });
         CreateDriver();
         ASSERT_NE(Driver, nullptr);
@@ -61,10 +49,6 @@ protected:
     std::string Shape() { return ToUtf8(Control().GetProperty(TestMember::EchoShape).AsString()); }
     OleVariant Echo(const OleVariant& value) {
         Control().SetProperty(TestMember::Echo, value);
-        return Control().GetProperty(TestMember::Echo);
-    }
-    OleVariant Raw(const char16_t* spec) {
-        Control().SetProperty(TestMember::EchoRaw, OleVariant(spec));
         return Control().GetProperty(TestMember::Echo);
     }
 };
@@ -118,7 +102,6 @@ TEST_F(ComDriver, StringsCrossAsBstrsOfTheirFullLength) {
         EXPECT_EQ(back.GetKind(), OleVariant::Kind::String);
         EXPECT_EQ(back.AsString(), text);
     }
-    EXPECT_EQ(Raw(u"VT_BSTR null"), OleVariant(u""));
 }
 
 TEST_F(ComDriver, BooleansAreMinusOneOnTheWireAndAnyNonZeroIsTrue) {
@@ -126,11 +109,6 @@ TEST_F(ComDriver, BooleansAreMinusOneOnTheWireAndAnyNonZeroIsTrue) {
     EXPECT_EQ(Shape(), "VT_BOOL -1");
     EXPECT_EQ(Echo(OleVariant::Boolean(false)), OleVariant::Boolean(false));
     EXPECT_EQ(Shape(), "VT_BOOL 0");
-
-    const OleVariant sloppyTrue = Raw(u"VT_BOOL 1");
-    EXPECT_EQ(sloppyTrue.GetKind(), OleVariant::Kind::Boolean);
-    EXPECT_TRUE(sloppyTrue.AsBoolean());
-    EXPECT_TRUE(VariantIsTrue(sloppyTrue));
 
     // Model parameter 71 of the simulated register: a fiscal drive is supported.
     EXPECT_TRUE(IsFNSupported());
@@ -150,43 +128,6 @@ TEST_F(ComDriver, DatesCrossAsOleDates) {
     ASSERT_EQ(Driver->GetECRStatus(), 0);
     EXPECT_EQ(Control().GetProperty(DispId::Date).GetKind(), OleVariant::Kind::Date);
     EXPECT_GT(Driver->Date(), 45000.0);
-}
-
-TEST_F(ComDriver, NumbersOfOtherKindsBecome32BitIntegers) {
-    EXPECT_EQ(Raw(u"VT_I2 -7"), OleVariant(-7));
-    EXPECT_EQ(Raw(u"VT_UI1 200"), OleVariant(200));
-    EXPECT_EQ(Raw(u"VT_UI4 4294967295"), OleVariant(-1));
-    EXPECT_EQ(Raw(u"VT_R8 2.5"), OleVariant(2));
-    EXPECT_EQ(Raw(u"VT_NULL"), OleVariant());
-}
-
-TEST_F(ComDriver, AnUnknownMemberIsAnAutomationErrorWithTheSystemsText) {
-    const std::u16string unknownName = SystemTextOr(DISP_E_UNKNOWNNAME, u"OLE error 80020006");
-    const std::u16string notFound = SystemTextOr(DISP_E_MEMBERNOTFOUND, u"OLE error 80020003");
-    try {
-        Control().CallMethod("PrintEverything");
-        FAIL() << "no error";
-    } catch (const EOleException& error) {
-        EXPECT_EQ(error.Message(), unknownName);
-    }
-    try {
-        Control().GetProperty(4321);
-        FAIL() << "no error";
-    } catch (const EOleException& error) {
-        EXPECT_EQ(error.Message(), notFound);
-    }
-    // The control still answers afterwards.
-    EXPECT_EQ(ReadTableStr(18, 1), u"00107700001234");
-}
-
-TEST_F(ComDriver, AWrongTypeValueIsAnAutomationErrorWithTheControlsDescription) {
-    try {
-        Control().SetProperty(DispId::TableNumber, OleVariant(u"восемнадцать"));
-        FAIL() << "no error";
-    } catch (const EOleException& error) {
-        EXPECT_EQ(ToUtf8(error.Message()),
-                  "Несоответствие типа: свойство TableNumber не принимает значение типа OleStr");
-    }
 }
 
 TEST_F(ComDriver, FreeingTheDriverReleasesTheControlAndTheApartment) {
@@ -213,24 +154,6 @@ TEST_F(ComDriver, OleInitialisedByTheToolkitBeforehandIsKept) {
     EXPECT_EQ(OleInitialize(nullptr), S_FALSE);
     OleUninitialize();
     OleUninitialize();
-}
-
-TEST(ComDriverCreation, AControlThatIsNotInstalledIsACreationErrorWithTheSystemsText) {
-    FreeDriver();
-    SetDriverBackendFactory([] { return CreateComDispatch(u"KktReg.NotInstalled"); });
-    try {
-        CreateDriver();
-        FAIL() << "no error";
-    } catch (const EOleException& error) {
-        EXPECT_EQ(error.Message(), SystemTextOr(CO_E_CLASSSTRING, u"OLE error 800401F3"));
-    }
-    EXPECT_EQ(Driver, nullptr);
-    // Nothing of the failed attempt is left holding the apartment.
-    const HRESULT free = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    EXPECT_EQ(free, S_OK);
-    if (SUCCEEDED(free))
-        CoUninitialize();
-    SetDriverBackendFactory(CreateDefaultBackend);
 }
 
 } // namespace

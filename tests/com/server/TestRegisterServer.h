@@ -1,10 +1,52 @@
 #pragma once
-// What the client tests know of the test COM server: its ProgID and the members it has besides the
-// driver contract, which let a test see the raw VARIANTs that crossed the COM boundary.
+// The test COM server "KktReg.TestRegister": the simulated register behind a control built like the
+// maker's — a dual interface whose dispatch the system makes from the type library embedded in the DLL,
+// IOleObject and IPersistStreamInit that refuse work before InitNew, and, by switch, a licensed class.
+// Shared by the server and the tests that drive it; nothing of the client's code is in the server.
 
-// A simulated register in a fresh folder of its own per instance, behind IDispatch.
+// A simulated register in a fresh folder of its own per instance.
 #define KKT_TEST_REGISTER_PROGID L"KktReg.TestRegister"
 #define KKT_TEST_REGISTER_CLSID_TEXT L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7A5}"
+
+// Switches: values under HKEY_CURRENT_USER\Software\kktreg\TestRegister, read when the class factory is
+// asked for and when an object is made. Without any, the server is an OLE object that needs InitNew.
+#define KKT_TEST_REGISTER_SWITCHES L"Software\\kktreg\\TestRegister"
+namespace TestSwitch {
+// "plain": an automation object only (no IOleObject, no persistence); "bag": an OLE object initialised
+// through IPersistPropertyBag instead of IPersistStreamInit.
+inline constexpr const wchar_t* Object = L"Object";
+// "1": GetMiscStatus asks for the client site before InitNew (OLEMISC_SETCLIENTSITEFIRST).
+inline constexpr const wchar_t* SetClientSiteFirst = L"SetClientSiteFirst";
+// "key": a licensed class that refuses plain creation and gives its runtime licence key; "none": the
+// same class on a machine without a licence, so it gives no key either.
+inline constexpr const wchar_t* Licence = L"Licence";
+// "1": the type information swaps the identifiers of RowNumber (206) and TableNumber (223).
+inline constexpr const wchar_t* Renumbered = L"Renumbered";
+// "1": the object offers no type information.
+inline constexpr const wchar_t* NoTypeInfo = L"NoTypeInfo";
+// "Answer.<property>": the property answers with another kind — "VT_R8", "VT_I8", "VT_BSTR", ... (the
+// register's value coerced), "VT_I8 3000000000" (that value), "VT_BYREF" (a reference to the register's
+// value), "VT_BYREF null" (a null reference).
+inline constexpr const wchar_t* AnswerPrefix = L"Answer.";
+// "Fail.<member>": the member fails, in one of the ways a control reports errors:
+// "scode"     DISP_E_EXCEPTION, scode E_FAIL, the description "Нет связи с ККТ", source the ProgID;
+// "wcode"     DISP_E_EXCEPTION, wCode 7001 and no description, source the ProgID;
+// "deferred"  DISP_E_EXCEPTION whose description "Нет связи с ККТ" comes from pfnDeferredFillIn;
+// "errorinfo" E_FAIL from Invoke itself, the description "Нет связи с ККТ" in IErrorInfo;
+// "empty"     DISP_E_EXCEPTION, scode E_FAIL, an empty description.
+inline constexpr const wchar_t* FailPrefix = L"Fail.";
+// "<method>": while that method runs, the object handles the thread's pending window messages, as a
+// control's own dialog does.
+inline constexpr const wchar_t* PumpDuring = L"PumpDuring";
+// Written by the server: its hosting events, one a line — "CreateInstance", "CreateInstanceLic",
+// "GetMiscStatus", "SetClientSite", "UserMode -1" (the container's ambient property), "InitNew",
+// "Close 1", "SetClientSite null", "Destroyed".
+inline constexpr const wchar_t* HostLog = L"HostLog";
+} // namespace TestSwitch
+
+// The server's description of the errors it raises on switch.
+#define KKT_TEST_REGISTER_FAILURE L"Нет связи с ККТ"
+#define KKT_TEST_REGISTER_FAILURE_U16 u"Нет связи с ККТ"
 
 namespace TestMember {
 // Keeps whatever VARIANT is put into it, and answers with it unchanged.
@@ -12,9 +54,6 @@ inline constexpr int Echo = 9001;
 // The raw form of the VARIANT Echo holds, as text: "VT_BOOL -1", "VT_BSTR 5", "VT_I4 -7",
 // "VT_DATE 45366.5", "VT_EMPTY".
 inline constexpr int EchoShape = 9002;
-// Text that makes Echo hold a VARIANT the client would never send: "VT_BOOL 1", "VT_I2 -7", "VT_UI1 200",
-// "VT_UI4 4294967295", "VT_R8 2.5", "VT_NULL", "VT_BSTR null".
-inline constexpr int EchoRaw = 9003;
 // What reached the object since the log was last read, one entry per line: "names ReadTable",
 // "put 223", "get 246", "call ReadTable".
 inline constexpr int CallLog = 9004;
