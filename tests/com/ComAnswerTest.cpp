@@ -5,8 +5,7 @@
 
 #include "TestRegisterServer.h"
 
-#include <oleauto.h>
-#include <windows.h>
+#include <ole2.h>
 
 #include <cstdio>
 
