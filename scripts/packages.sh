@@ -6,8 +6,8 @@ KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohm
 KKT_CHECK_PACKAGES="clang libclang-rt-dev libbenchmark-dev"
 KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi python3-xlib at-spi2-core dbus"
 # The Windows stage of test.sh: a mingw-w64 cross-build of the Qt-free core and the COM adapter, tested
-# under Wine.
-KKT_WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine wine64"
+# under Wine (widl, from mingw-w64-tools, compiles the test control's type library).
+KKT_WINDOWS_PACKAGES="g++-mingw-w64-x86-64 mingw-w64-tools wine wine64"
 # A light window manager, to see the main window framed and placed as on a desktop.
 KKT_TEST_PACKAGES="$KKT_TEST_PACKAGES openbox"
 
