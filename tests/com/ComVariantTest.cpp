@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 TEST(ComVariant, BooleansGoOutAsMinusOneAndZero) {
@@ -103,6 +105,75 @@ TEST(ComVariant, OtherKindsAControlMayAnswerWith) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FromVariant(c.raw), c.expected);
+    }
+}
+
+// What a control may answer for a property, read as the property's kind; "<error> ..." is the message.
+TEST(ComVariant, AnswersAreReadAsThePropertysKind) {
+    struct Case {
+        const char* name;
+        VARIANT raw;
+        PropertyKind kind;
+        std::string expected;
+    };
+    auto make = [](VARTYPE type, auto set) {
+        VARIANT raw;
+        VariantInit(&raw);
+        V_VT(&raw) = type;
+        set(raw);
+        return raw;
+    };
+    static LONG referenced = 42;
+    static double date = 45366.75;
+    CY money{};
+    money.int64 = 30000000000000; // 3000000000.0000
+    const Case cases[] = {
+        {"VT_R4 0.75 as a date", make(VT_R4, [](VARIANT& v) { V_R4(&v) = 0.75f; }), PropertyKind::Date,
+         "date 0.75"},
+        {"VT_BYREF|VT_R8 as a date", make(VT_BYREF | VT_R8, [](VARIANT& v) { V_R8REF(&v) = &date; }),
+         PropertyKind::Date, "date 45366.75"},
+        {"VT_CY 3000000000 as an integer", make(VT_CY, [&](VARIANT& v) { V_CY(&v) = money; }),
+         PropertyKind::Int, "int -1294967296"},
+        {"VT_UI8 2^32 as an integer", make(VT_UI8, [](VARIANT& v) { V_UI8(&v) = 4294967296ull; }),
+         PropertyKind::Int, "<error> OLE error 8002000A: FiscalSign"},
+        {"VT_R8 2.5 as an integer rounds to even", make(VT_R8, [](VARIANT& v) { V_R8(&v) = 2.5; }),
+         PropertyKind::Int, "int 2"},
+        {"VT_BYREF|VT_I4 as an integer",
+         make(VT_BYREF | VT_I4, [](VARIANT& v) { V_I4REF(&v) = &referenced; }), PropertyKind::Int, "int 42"},
+        {"null VT_BYREF|VT_I4", make(VT_BYREF | VT_I4, [](VARIANT& v) { V_I4REF(&v) = nullptr; }),
+         PropertyKind::Int, "<error> OLE error 80004003: FiscalSign"},
+        {"VT_I4 0 as a Boolean", make(VT_I4, [](VARIANT& v) { V_I4(&v) = 0; }), PropertyKind::Bool, "bool 0"},
+        {"VT_I4 -7 as text", make(VT_I4, [](VARIANT& v) { V_I4(&v) = -7; }), PropertyKind::Str, "text -7"},
+        {"VT_NULL as an integer", make(VT_NULL, [](VARIANT&) {}), PropertyKind::Int, "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string read;
+        try {
+            const OleVariant value = FromVariantAs(c.raw, c.kind, u"FiscalSign");
+            char text[64];
+            switch (value.GetKind()) {
+            case OleVariant::Kind::Empty:
+                read = "empty";
+                break;
+            case OleVariant::Kind::Integer:
+                read = "int " + std::to_string(value.AsInteger());
+                break;
+            case OleVariant::Kind::Boolean:
+                read = "bool " + std::to_string(value.AsBoolean());
+                break;
+            case OleVariant::Kind::Date:
+                std::snprintf(text, sizeof text, "date %.17g", value.AsDate());
+                read = text;
+                break;
+            case OleVariant::Kind::String:
+                read = "text " + ToUtf8(value.AsString());
+                break;
+            }
+        } catch (const EOleException& error) {
+            read = "<error> " + ToUtf8(error.Message());
+        }
+        EXPECT_EQ(read, c.expected);
     }
 }
 
