@@ -6,8 +6,6 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/SysUtils.h"
 
-#include <cwchar>
-
 namespace {
 
 // Every property of the contract, in the contract's order.
