@@ -41,6 +41,7 @@ protected:
     }
     void TearDown() override {
         FreeDriver();
+        ClearServerSwitches();
         SetDriverBackendFactory(CreateDefaultBackend);
     }
 

@@ -9,7 +9,8 @@
 Switches Switches::Read() {
     Switches read;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, KKT_TEST_REGISTER_SWITCHES, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, TestRegisterSwitchesKey().c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
         return read;
     for (DWORD index = 0;; ++index) {
         wchar_t name[256];
@@ -37,6 +38,6 @@ std::wstring Switches::Value(const std::wstring& name) const {
 
 void LogHosting(const std::wstring& entry) {
     const std::wstring log = Switches::Read().Value(TestSwitch::HostLog) + entry + L"\n";
-    RegSetKeyValueW(HKEY_CURRENT_USER, KKT_TEST_REGISTER_SWITCHES, TestSwitch::HostLog, REG_SZ, log.c_str(),
-                    static_cast<DWORD>((log.size() + 1) * sizeof(wchar_t)));
+    RegSetKeyValueW(HKEY_CURRENT_USER, TestRegisterSwitchesKey().c_str(), TestSwitch::HostLog, REG_SZ,
+                    log.c_str(), static_cast<DWORD>((log.size() + 1) * sizeof(wchar_t)));
 }

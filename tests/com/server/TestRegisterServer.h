@@ -4,13 +4,21 @@
 // IOleObject and IPersistStreamInit that refuse work before InitNew, and, by switch, a licensed class.
 // Shared by the server and the tests that drive it; nothing of the client's code is in the server.
 
+#include <windows.h>
+
+#include <string>
+
 // A simulated register in a fresh folder of its own per instance.
 #define KKT_TEST_REGISTER_PROGID L"KktReg.TestRegister"
 #define KKT_TEST_REGISTER_CLSID_TEXT L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7A5}"
 
-// Switches: values under HKEY_CURRENT_USER\Software\kktreg\TestRegister, read when the class factory is
-// asked for and when an object is made. Without any, the server is an OLE object that needs InitNew.
-#define KKT_TEST_REGISTER_SWITCHES L"Software\\kktreg\\TestRegister"
+// Switches: values under HKEY_CURRENT_USER\Software\kktreg\TestRegister\<process id>, read when the class
+// factory is asked for and when an object is made. Without any, the server is an OLE object that needs
+// InitNew. The key is the client process's own (the server runs in it), so test programs that run at the
+// same time in one Wine prefix do not switch each other's server.
+inline std::wstring TestRegisterSwitchesKey() {
+    return L"Software\\kktreg\\TestRegister\\" + std::to_wstring(GetCurrentProcessId());
+}
 namespace TestSwitch {
 // "plain": an automation object only (no IOleObject, no persistence); "bag": an OLE object initialised
 // through IPersistPropertyBag instead of IPersistStreamInit.
