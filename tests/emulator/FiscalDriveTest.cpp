@@ -259,7 +259,8 @@ TEST_F(FiscalDrive, ADriveNumberThisRegisterHadIsRefused) {
     ASSERT_EQ(Call("FNCloseFiscalMode").code, 0);
     const std::string used = "ФН с этим номером уже стоял в этой ККТ: нужен другой ФН: ФН ";
     EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56, used + "9961000100004321");
-    EXPECT_ANSWER(Reregister(1), 33, "Фискальный режим ФН закрыт, требуется замена ФН") << "still the old drive";
+    // Still the old, closed drive.
+    EXPECT_ANSWER(Reregister(1), 33, "Фискальный режим ФН закрыт, требуется замена ФН");
     ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0);
     EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56, used + "9961000100004321");
     EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100005555")), 56, used + "9961000100005555");
