@@ -4,8 +4,8 @@
 #include "platform/runtime/TextCodec.h"
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <string>
+#include <windows.h>
 #else
 #include <cerrno>
 #include <cstring>
@@ -25,7 +25,8 @@ namespace {
 
 #if defined(_WIN32)
 
-DeviceLock::DeviceLock(const std::filesystem::path& path, LockCall lockCall) : FLockCall(std::move(lockCall)) {
+DeviceLock::DeviceLock(const std::filesystem::path& path, LockCall lockCall)
+    : FLockCall(std::move(lockCall)) {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -55,7 +56,8 @@ LockAttempt DeviceLock::LockNow() {
 
 #else
 
-DeviceLock::DeviceLock(const std::filesystem::path& path, LockCall lockCall) : FLockCall(std::move(lockCall)) {
+DeviceLock::DeviceLock(const std::filesystem::path& path, LockCall lockCall)
+    : FLockCall(std::move(lockCall)) {
     FDescriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (FDescriptor < 0)
         CannotOpen(path, std::strerror(errno));

@@ -121,7 +121,8 @@ struct DeviceState {
 // its clock runs that many seconds ahead of UTC (the computer's time zone when it is first started).
 DeviceState FactoryState(DeviceSeconds now, FNModel model = kDefaultFNModel, int64_t clockOffset = 0);
 // A new fiscal drive with the given number, installed now.
-FiscalDriveState NewFiscalDrive(std::u16string serialNumber, DeviceSeconds now, FNModel model = kDefaultFNModel);
+FiscalDriveState NewFiscalDrive(std::u16string serialNumber, DeviceSeconds now,
+                                FNModel model = kDefaultFNModel);
 // The last valid day (at 00:00) of a drive of this model whose validity starts at the given moment: the
 // same day of the month so many months later, or the month's last day when it has no such day.
 DeviceSeconds ValidUntil(FNModel model, DeviceSeconds start);

@@ -93,7 +93,8 @@ std::u16string DescribeResultCode(ResultCode code) {
     case ResultCode::FNNumberAlreadyUsed:
         return u"ФН с этим номером уже стоял в этой ККТ: нужен другой ФН";
     case ResultCode::OFDConfirmationOverdue:
-        return u"ФН заблокирован: документ ждет подтверждения ОФД 30 дней и более, нужна передача документов в "
+        return u"ФН заблокирован: документ ждет подтверждения ОФД 30 дней и более, нужна передача документов "
+               u"в "
                u"ОФД";
     }
     return u"Неизвестная ошибка";

@@ -63,7 +63,8 @@ EmulatorOptions Prepared(EmulatorOptions options) {
         throw EOleException(u"Симулятор ККТ: не удалось создать папку " + options.dataFolder.u16string() +
                             u": " + FromUtf8(error.message()));
     if (!options.localOffset)
-        options.localOffset = options.clock ? LocalOffsetFunction([] { return int64_t{0}; }) : SystemLocalOffset();
+        options.localOffset =
+            options.clock ? LocalOffsetFunction([] { return int64_t{0}; }) : SystemLocalOffset();
     if (!options.clock)
         options.clock = SystemClock();
     if (!options.report)
@@ -112,7 +113,8 @@ Outcome SimulatedRegister::TakeDevice() {
     case LockAttempt::Result::Failed:
         break;
     }
-    return Refuse(ResultCode::DeviceLockFailed, u"файл блокировки " + FLockPath.u16string() + u": " + attempt.error);
+    return Refuse(ResultCode::DeviceLockFailed,
+                  u"файл блокировки " + FLockPath.u16string() + u": " + attempt.error);
 }
 
 void SimulatedRegister::LoadState() {
@@ -269,7 +271,8 @@ Outcome SimulatedRegister::SetRegisterTime(DeviceSeconds time) {
     return Change([&](DeviceState& state, DeviceSeconds) {
         const int64_t offset = time - FOptions.clock();
         if (offset < -kMaxClockOffset || offset > kMaxClockOffset)
-            return Refuse(ResultCode::ValueOutOfRange, u"часы ККТ ставятся не дальше 100 лет от времени компьютера");
+            return Refuse(ResultCode::ValueOutOfRange,
+                          u"часы ККТ ставятся не дальше 100 лет от времени компьютера");
         state.clockOffset = offset;
         return Outcome{};
     });

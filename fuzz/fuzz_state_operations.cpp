@@ -31,9 +31,9 @@ Operation Method(RegisterMethod method) {
 // Registration data that passes the register's checks for this state: the owner it has, or a valid one.
 void PutRegistrationData(const DeviceState& state, PropertyBag& p, int32_t workMode) {
     const std::u16string inn = state.tables.inn.empty() ? u"7707083893" : state.tables.inn;
-    const std::u16string rnm =
-        state.tables.rnm.empty() ? u"0000000001" + RNMCheckPart(u"0000000001", inn, state.serialNumber)
-                                 : state.tables.rnm;
+    const std::u16string rnm = state.tables.rnm.empty()
+                                   ? u"0000000001" + RNMCheckPart(u"0000000001", inn, state.serialNumber)
+                                   : state.tables.rnm;
     p.SetStr(DispId::INN, inn);
     p.SetStr(DispId::KKTRegistrationNumber, rnm);
     p.SetInt(DispId::TaxType, 1);
@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // within this century, and let a shift's day, the OFD's block and a drive's validity pass.
     const DeviceSeconds first = std::clamp(state.fiscalDrive.lastDocumentTime.value_or(state.shift.openedAt),
                                            ToDeviceSeconds({2000, 1, 1}), ToDeviceSeconds({2099, 12, 31}));
-    for (const DeviceSeconds later : {DeviceSeconds{0}, DeviceSeconds{0}, kSecondsPerDay, 31 * kSecondsPerDay,
-                                      3 * 366 * kSecondsPerDay})
+    for (const DeviceSeconds later :
+         {DeviceSeconds{0}, DeviceSeconds{0}, kSecondsPerDay, 31 * kSecondsPerDay, 3 * 366 * kSecondsPerDay})
         RunAll(state, first + later);
     return 0;
 }

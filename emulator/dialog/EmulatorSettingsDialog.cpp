@@ -139,7 +139,8 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
                    [this](bool checked) { chkFNSupportedClick(checked); });
     ConnectGuarded(ui->btnSetRegisterTime, &QPushButton::clicked, this,
                    [this](bool) { btnSetRegisterTimeClick(); });
-    ConnectGuarded(ui->btnComputerTime, &QPushButton::clicked, this, [this](bool) { btnComputerTimeClick(); });
+    ConnectGuarded(ui->btnComputerTime, &QPushButton::clicked, this,
+                   [this](bool) { btnComputerTimeClick(); });
     ConnectGuarded(ui->btnOpenShift, &QPushButton::clicked, this, [this](bool) { btnOpenShiftClick(); });
     ConnectGuarded(ui->btnSetOFDSilentDays, &QPushButton::clicked, this,
                    [this](bool) { btnSetOFDSilentDaysClick(); });
@@ -178,14 +179,17 @@ void EmulatorSettingsDialog::Refresh() {
         QStringLiteral("Номер ФН: %1, фаза: %2, последний документ: %3")
             .arg(ToQString(state.fiscalDrive.serialNumber), PhaseText(state.fiscalDrive.phase))
             .arg(state.fiscalDrive.lastDocumentNumber));
-    ui->lblDriveValidity->setText(QStringLiteral("Модель: %1, срок действия до %2")
-                                      .arg(ModelText(state.fiscalDrive.model), DateText(state.fiscalDrive.validUntil)));
+    ui->lblDriveValidity->setText(
+        QStringLiteral("Модель: %1, срок действия до %2")
+            .arg(ModelText(state.fiscalDrive.model), DateText(state.fiscalDrive.validUntil)));
     ui->edtNewFNNumber->setText(ToQString(FSettings.SuggestedFNNumber()));
     ui->lblOFDState->setText(OFDText(state.fiscalDrive));
     const bool waiting = state.fiscalDrive.unconfirmedDocuments > 0;
     ui->btnDeliverToOFD->setEnabled(waiting);
     const int64_t silentDays =
-        waiting ? (FSettings.RegisterTime() - state.fiscalDrive.oldestUnconfirmed.value_or(0)) / kSecondsPerDay : 0;
+        waiting
+            ? (FSettings.RegisterTime() - state.fiscalDrive.oldestUnconfirmed.value_or(0)) / kSecondsPerDay
+            : 0;
     ui->spnOFDSilentDays->setValue(static_cast<int>(std::clamp<int64_t>(silentDays, 0, kMaxOFDSilentDays)));
     ui->spnOFDSilentDays->setEnabled(waiting);
     ui->btnSetOFDSilentDays->setEnabled(waiting);
@@ -237,9 +241,10 @@ void EmulatorSettingsDialog::cbFaultChange(int index) {
 }
 
 void EmulatorSettingsDialog::btnFactoryResetClick() {
-    if (!MessageBoxes::Confirm(QStringLiteral("Сбросить симулятор ККТ к заводскому состоянию? Регистрация, смены, "
-                                              "фискальный накопитель и таблицы вернутся к исходным; новый ФН: %1.")
-                                   .arg(ModelText(ChosenModel()))))
+    if (!MessageBoxes::Confirm(
+            QStringLiteral("Сбросить симулятор ККТ к заводскому состоянию? Регистрация, смены, "
+                           "фискальный накопитель и таблицы вернутся к исходным; новый ФН: %1.")
+                .arg(ModelText(ChosenModel()))))
         return;
     ShowOutcome(FSettings.ResetToFactory(ChosenModel()));
 }

@@ -63,7 +63,8 @@ struct NumberCase {
 };
 
 const NumberCase kNumberCases[] = {
-    {3, "opening a shift", [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }, 0, "Ошибок нет"},
+    {3, "opening a shift", [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }, 0,
+     "Ошибок нет"},
     {2, "opening a shift", [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }, 38,
      kExhausted + ": свободных номеров 2, они оставлены для отчетов о закрытии смены и фискального режима"},
     {1, "opening a shift", [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }, 38,
@@ -86,7 +87,8 @@ TEST_F(DocumentLimits, TheLastNumbersAreKeptForWhatMustEnd) {
         SCOPED_TRACE(c.freeNumbers);
         ASSERT_EQ(device->ResetToFactory().Number(), 0);
         ASSERT_EQ(Register().code, 0);
-        RestartWith([&](DeviceState& s) { s.fiscalDrive.lastDocumentNumber = kLastDocumentNumber - c.freeNumbers; });
+        RestartWith(
+            [&](DeviceState& s) { s.fiscalDrive.lastDocumentNumber = kLastDocumentNumber - c.freeNumbers; });
         ASSERT_EQ(Utf8(device->StateFileNotice()), "");
         const DeviceState before = device->State();
         EXPECT_ANSWER(c.act(*this), c.code, c.description);

@@ -13,9 +13,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
-#include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -56,10 +56,11 @@ TEST_F(SettingsDialog, ShowsTheDeviceAsItIs) {
     EXPECT_EQ(Find<QComboBox>("cbFault")->currentText(), "Нет, устройство исправно");
     EXPECT_EQ(Text("lblOFDState"), "Все документы подтверждены ОФД");
     EXPECT_FALSE(Find<QPushButton>("btnDeliverToOFD")->isEnabled());
-    EXPECT_EQ(Text("lblOFDOverdue"), "Если самый ранний документ ждет ответа 5 дней и дольше, ФН ставит флаг "
-                                     "предупреждения 08h (превышено время ожидания ответа ОФД); через 30 дней ФН "
-                                     "перестает формировать фискальные документы (ошибка 60), пока ОФД не "
-                                     "ответит.");
+    EXPECT_EQ(Text("lblOFDOverdue"),
+              "Если самый ранний документ ждет ответа 5 дней и дольше, ФН ставит флаг "
+              "предупреждения 08h (превышено время ожидания ответа ОФД); через 30 дней ФН "
+              "перестает формировать фискальные документы (ошибка 60), пока ОФД не "
+              "ответит.");
     EXPECT_EQ(Text("lblStateFile"), "Файл состояния: " + QString::fromStdString(StatePath().string()));
     EXPECT_FALSE(Find<QLabel>("lblNotice")->isVisibleTo(dialog.get()));
 }
@@ -204,7 +205,8 @@ TEST_F(SettingsDialog, TheChosenModelGoesInOnReplacementAndOnFactoryReset) {
     models->setCurrentIndex(1);
     boxes.ConfirmAnswers.push_back(true);
     Click("btnFactoryReset");
-    EXPECT_TRUE(boxes.Shown[0].text.endsWith("новый ФН: ФН на 15 месяцев.")) << boxes.Shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.Shown[0].text.endsWith("новый ФН: ФН на 15 месяцев."))
+        << boxes.Shown[0].text.toStdString();
     EXPECT_EQ(device->State(), FactoryState(now, FNModel::Months15));
     EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 15 месяцев, срок действия до 18.06.2026");
 }
@@ -225,8 +227,9 @@ TEST_F(SettingsDialog, SetsTheRegistersClock) {
     Click("btnSetRegisterTime");
     EXPECT_EQ(device->RegisterTime(), ToDeviceSeconds({2025, 3, 18, 9, 0, 0}));
     Click("btnOpenShift");
-    EXPECT_EQ(boxes.Shown, Warning("Ошибка 39, Дата и время ККТ раньше, чем у последнего документа ФН: последний "
-                                   "документ 18.03.2025 10:15:00, часы ККТ 18.03.2025 09:00:00"));
+    EXPECT_EQ(boxes.Shown,
+              Warning("Ошибка 39, Дата и время ККТ раньше, чем у последнего документа ФН: последний "
+                      "документ 18.03.2025 10:15:00, часы ККТ 18.03.2025 09:00:00"));
     boxes.Shown.clear();
     Click("btnComputerTime");
     EXPECT_EQ(clock->text(), "18.03.2025 10:15:00");
@@ -251,7 +254,8 @@ TEST_F(SettingsDialog, ShowsTheWaitingDocumentsAndAgesThem) {
     EXPECT_EQ(days->value(), 31);
     Click("btnOpenShift");
     ASSERT_EQ(boxes.Shown.size(), 1);
-    EXPECT_TRUE(boxes.Shown[0].text.startsWith("Ошибка 60, ФН заблокирован")) << boxes.Shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.Shown[0].text.startsWith("Ошибка 60, ФН заблокирован"))
+        << boxes.Shown[0].text.toStdString();
     Click("btnDeliverToOFD");
     EXPECT_FALSE(days->isEnabled());
     EXPECT_EQ(days->value(), 0);
