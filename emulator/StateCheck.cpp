@@ -47,7 +47,8 @@ std::u16string DriveProblem(const DeviceState& state) {
     if ((drive.lastDocumentNumber == 0) == drive.lastDocumentTime.has_value())
         return u"номер и время последнего документа ФН не согласованы";
     if (drive.reregistrationsLeft < 0 || drive.reregistrationsMade < 0 ||
-        drive.reregistrationsLeft + drive.reregistrationsMade != kReregistrationsPerDrive)
+        // Summed in 64 bits: a file may hold any two 32-bit counters.
+        int64_t{drive.reregistrationsLeft} + drive.reregistrationsMade != kReregistrationsPerDrive)
         return u"счетчики перерегистраций ФН должны давать в сумме " + IntToStr(kReregistrationsPerDrive);
     if (drive.unconfirmedDocuments > drive.lastDocumentNumber ||
         (drive.unconfirmedDocuments == 0) == drive.oldestUnconfirmed.has_value())
