@@ -429,6 +429,33 @@ class Session:
         d.sync()
         d.close()
 
+    def x_click(self, node, button=1):
+        """Clicks the middle of a control with a mouse button (3 is the right one), through the X server."""
+        import pyatspi
+        from Xlib import X
+        from Xlib.ext import xtest
+        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        d = self.x_display()
+        xtest.fake_input(d, X.MotionNotify, x=extents.x + extents.width // 2, y=extents.y + extents.height // 2)
+        xtest.fake_input(d, X.ButtonPress, button)
+        xtest.fake_input(d, X.ButtonRelease, button)
+        d.sync()
+        d.close()
+
+    def context_menu(self, node):
+        """Opens a control's context menu with the right mouse button; returns the menu's items by name."""
+        self.x_click(node, 3)
+
+        def items():
+            found = {}
+            for app_child in self.app or []:
+                for item in descendants(app_child):
+                    if role(item) == "menu item" and showing(item) and name_of(item):
+                        found[item.name] = item
+            return found or None
+
+        return self.wait_for("a context menu", items)
+
     def picture(self, name, title=MAIN_TITLE):
         """Writes a picture of a window for anyone to look at, into the folder of the run's pictures."""
         folder = os.environ.get("KKT_SCREENSHOTS") or self.out_dir
