@@ -175,10 +175,8 @@ def close_shift(ui):
 def save_report_through_dialog(ui, file_name, replace=False):
     """Chooses "Сохранить отчет..." in the memo's context menu and saves under the name in Qt's own save
     dialog, answering its question about replacing a file when asked. Returns the dialog's title."""
-    items = ui.context_menu(ui.wait_control("text", "Отчет"))
-    check("Сохранить отчет..." in items, "no item to save the report in the menu: %r" % sorted(items))
-    ui.picture("report_menu", None)
-    items["Сохранить отчет..."].queryAction().doAction(0)
+    # "Сохранить отчет..." is the menu's last item, after "Копировать" and "Выделить всё"
+    ui.context_menu_choose_last(ui.wait_control("text", "Отчет"), picture="report_menu")
     dialog = ui.wait_for("the save dialog", lambda: next(
         (w for w in ui.windows() if kktui.role(w) == "dialog" and kktui.name_of(w) != kktui.MAIN_TITLE), None))
     title = dialog.name

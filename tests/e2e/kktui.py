@@ -442,19 +442,16 @@ class Session:
         d.sync()
         d.close()
 
-    def context_menu(self, node):
-        """Opens a control's context menu with the right mouse button; returns the menu's items by name."""
+    def context_menu_choose_last(self, node, picture=None):
+        """Opens a control's context menu with the right mouse button and chooses its last item by keys,
+        as a keyboard user would: Qt keeps popup menus off the accessibility tree, so the item cannot be
+        pressed from there."""
         self.x_click(node, 3)
-
-        def items():
-            found = {}
-            for app_child in self.app or []:
-                for item in descendants(app_child):
-                    if role(item) == "menu item" and showing(item) and name_of(item):
-                        found[item.name] = item
-            return found or None
-
-        return self.wait_for("a context menu", items)
+        time.sleep(1.0)  # the menu is up and holds the keyboard
+        if picture:
+            self.picture(picture, None)
+        self.key("Up")
+        self.key("Return")
 
     def picture(self, name, title=MAIN_TITLE):
         """Writes a picture of a window for anyone to look at, into the folder of the run's pictures."""
