@@ -53,17 +53,42 @@ CivilTime ToCivilTime(DeviceSeconds seconds) {
     return time;
 }
 
+namespace {
+
+DeviceSeconds FromTm(const std::tm& t) {
+    return ToDeviceSeconds({t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec});
+}
+
+DeviceSeconds UtcSeconds(std::time_t moment) {
+    std::tm utc{};
+#if defined(_WIN32)
+    gmtime_s(&utc, &moment);
+#else
+    gmtime_r(&moment, &utc);
+#endif
+    return FromTm(utc);
+}
+
+DeviceSeconds LocalSeconds(std::time_t moment) {
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &moment);
+#else
+    localtime_r(&moment, &local);
+#endif
+    return FromTm(local);
+}
+
+} // namespace
+
 DeviceClock SystemClock() {
+    return [] { return UtcSeconds(std::time(nullptr)); };
+}
+
+LocalOffsetFunction SystemLocalOffset() {
     return [] {
         const std::time_t now = std::time(nullptr);
-        std::tm local{};
-#if defined(_WIN32)
-        localtime_s(&local, &now);
-#else
-        localtime_r(&now, &local);
-#endif
-        return ToDeviceSeconds({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                local.tm_min, local.tm_sec});
+        return LocalSeconds(now) - UtcSeconds(now);
     };
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The register's clock. The device counts local civil time in whole seconds, as a register's real-time
-// clock does; date-time values of the contract (days since 30 December 1899) are made from it. The clock
-// is a function so that tests can set the time and every date the register reports is predictable.
+// The register's clock. The device counts civil time in whole seconds, as a register's real-time clock
+// does; date-time values of the contract (days since 30 December 1899) are made from it. It runs at a
+// fixed offset from the computer's UTC time (kept in the device state), so the computer's time zone rules
+// never move it. The computer's clock is a function so that tests can set the time and every date the
+// register reports is predictable.
 
 #include "driver/OleVariant.h"
 
@@ -10,9 +12,12 @@
 #include <optional>
 #include <string>
 
-// Whole seconds since 30 December 1899 00:00 local time, the day zero of date-time values.
+// Whole seconds since 30 December 1899 00:00, the day zero of date-time values.
 using DeviceSeconds = int64_t;
+// The computer's UTC time in the same count.
 using DeviceClock = std::function<DeviceSeconds()>;
+// How far the computer's local time is ahead of UTC now, in seconds (negative west of Greenwich).
+using LocalOffsetFunction = std::function<int64_t()>;
 
 inline constexpr DeviceSeconds kSecondsPerDay = 86400;
 
@@ -28,8 +33,10 @@ struct CivilTime {
 DeviceSeconds ToDeviceSeconds(const CivilTime& time);
 CivilTime ToCivilTime(DeviceSeconds seconds);
 
-// The computer's local time, taken to the second.
+// The computer's UTC time, taken to the second.
 DeviceClock SystemClock();
+// The computer's present distance from UTC, summer time included.
+LocalOffsetFunction SystemLocalOffset();
 
 // The whole moment, its date alone (time 00:00) and its time of day alone (date part zero).
 TDateTime ToDateTime(DeviceSeconds seconds);

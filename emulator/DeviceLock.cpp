@@ -4,6 +4,7 @@
 #include "platform/runtime/TextCodec.h"
 
 #if defined(_WIN32)
+#include <string>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -24,7 +25,8 @@ namespace {
 
 #if defined(_WIN32)
 
-DeviceLock::DeviceLock(const std::filesystem::path& path) {
+DeviceLock::DeviceLock(const std::filesystem::path& path, LockCall lockCall)
+    : FLockCall(std::move(lockCall)) {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -41,18 +43,21 @@ DeviceLock::~DeviceLock() {
     CloseHandle(static_cast<HANDLE>(FHandle));
 }
 
-bool DeviceLock::TryAcquire() {
-    if (!FHeld) {
-        OVERLAPPED overlapped{};
-        FHeld = LockFileEx(static_cast<HANDLE>(FHandle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
-                           0, 1, 0, &overlapped) != 0;
-    }
-    return FHeld;
+LockAttempt DeviceLock::LockNow() {
+    OVERLAPPED overlapped{};
+    if (LockFileEx(static_cast<HANDLE>(FHandle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &overlapped))
+        return {};
+    const DWORD code = GetLastError();
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)
+        return {LockAttempt::Result::HeldElsewhere, {}};
+    return {LockAttempt::Result::Failed, u"ошибка Windows " + FromUtf8(std::to_string(code))};
 }
 
 #else
 
-DeviceLock::DeviceLock(const std::filesystem::path& path) {
+DeviceLock::DeviceLock(const std::filesystem::path& path, LockCall lockCall)
+    : FLockCall(std::move(lockCall)) {
     FDescriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (FDescriptor < 0)
         CannotOpen(path, std::strerror(errno));
@@ -63,13 +68,22 @@ DeviceLock::~DeviceLock() {
     ::close(FDescriptor);
 }
 
-bool DeviceLock::TryAcquire() {
-    if (!FHeld) {
-        // flock belongs to the open file description, so two emulators in one process exclude each other
-        // just as two processes do.
-        FHeld = ::flock(FDescriptor, LOCK_EX | LOCK_NB) == 0;
-    }
-    return FHeld;
+LockAttempt DeviceLock::LockNow() {
+    // flock belongs to the open file description, so two emulators in one process exclude each other just
+    // as two processes do.
+    if (::flock(FDescriptor, LOCK_EX | LOCK_NB) == 0)
+        return {};
+    if (errno == EWOULDBLOCK)
+        return {LockAttempt::Result::HeldElsewhere, {}};
+    return {LockAttempt::Result::Failed, FromUtf8(std::strerror(errno))};
 }
 
 #endif
+
+LockAttempt DeviceLock::TryAcquire() {
+    if (FHeld)
+        return {};
+    LockAttempt attempt = FLockCall ? FLockCall() : LockNow();
+    FHeld = attempt.result == LockAttempt::Result::Taken;
+    return attempt;
+}

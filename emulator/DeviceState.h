@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Life phase of the fiscal drive. The codes are the phase bits the drive reports: bit 0 set-up done,
 // bit 1 fiscal mode opened, bit 2 fiscal mode closed, bit 3 all fiscal data handed to the OFD. A closed
@@ -28,6 +29,14 @@ inline constexpr int32_t Autonomous = 0x02; // no OFD link: documents are kept, 
 // every call that prints a document, while status requests answer and show the empty paper roll.
 enum class SimulatedFault { None, NoLink, PaperOut };
 
+// Fiscal drives are made with key validity periods of 13, 15 or 36 months; the model decides how long a
+// drive stays valid after its installation and again after its registration.
+enum class FNModel : int32_t { Months13 = 13, Months15 = 15, Months36 = 36 };
+inline constexpr FNModel kFNModels[] = {FNModel::Months13, FNModel::Months15, FNModel::Months36};
+// The model of a drive nobody chose: the register's own factory drive, and drives of files written before
+// drives had models (13 months comes closest to the fixed 400 days they were valid for).
+inline constexpr FNModel kDefaultFNModel = FNModel::Months13;
+
 // The last registration or re-registration, as the fiscal drive keeps it.
 struct RegistrationRecord {
     std::u16string inn;
@@ -44,10 +53,12 @@ struct RegistrationRecord {
 
 struct FiscalDriveState {
     std::u16string serialNumber;
+    FNModel model = kDefaultFNModel;
     FNPhase phase = FNPhase::Setup;
     uint32_t lastDocumentNumber = 0;
     std::optional<DeviceSeconds> lastDocumentTime; // none until the drive has made a document
     DeviceSeconds validUntil = 0;                  // the last day the drive is valid, at 00:00
+    // Registration reports: the registration and every re-registration count alike.
     int32_t reregistrationsLeft = 0;
     int32_t reregistrationsMade = 0;
     std::optional<RegistrationRecord> lastRegistration;
@@ -58,9 +69,10 @@ struct FiscalDriveState {
     bool operator==(const FiscalDriveState&) const = default;
 };
 
+// Shift numbers belong to the fiscal drive: a new drive numbers its shifts from 1 again.
 struct ShiftState {
     bool open = false;
-    DeviceSeconds openedAt = 0;
+    DeviceSeconds openedAt = 0; // on the register's clock, which also counts the shift's 24 hours
     int32_t lastClosedNumber = 0;
 
     bool operator==(const ShiftState&) const = default;
@@ -93,22 +105,30 @@ struct DeviceState {
     std::u16string serialNumber;
     bool fnSupported = true;
     SimulatedFault fault = SimulatedFault::None;
+    // The register keeps its own clock: its time is the computer's UTC time plus this many seconds, so a
+    // time zone or summer time change on the computer does not move it.
+    int64_t clockOffset = 0;
     ShiftState shift;
     FiscalDriveState fiscalDrive;
+    // Numbers of the drives this register had before the present one; none of them goes in again.
+    std::vector<std::u16string> usedDriveNumbers;
     TableValues tables;
 
     bool operator==(const DeviceState&) const = default;
 };
 
-// The register as it leaves the factory, with a new fiscal drive in its set-up phase.
-DeviceState FactoryState(DeviceSeconds now);
+// The register as it leaves the factory, with a new fiscal drive of the given model in its set-up phase;
+// its clock runs that many seconds ahead of UTC (the computer's time zone when it is first started).
+DeviceState FactoryState(DeviceSeconds now, FNModel model = kDefaultFNModel, int64_t clockOffset = 0);
 // A new fiscal drive with the given number, installed now.
-FiscalDriveState NewFiscalDrive(std::u16string serialNumber, DeviceSeconds now);
+FiscalDriveState NewFiscalDrive(std::u16string serialNumber, DeviceSeconds now,
+                                FNModel model = kDefaultFNModel);
+// The last valid day (at 00:00) of a drive of this model whose validity starts at the given moment: the
+// same day of the month so many months later, or the month's last day when it has no such day.
+DeviceSeconds ValidUntil(FNModel model, DeviceSeconds start);
 
-// How many re-registrations a new drive allows, and for how many days it stays valid after its
-// installation and again after its registration.
+// How many registration reports a drive takes in its life: the registration counts as the first of them.
 inline constexpr int32_t kReregistrationsPerDrive = 12;
-inline constexpr int32_t kDriveValidityDays = 400;
 // The drive numbers its documents with 32 bits and the register its shifts with a signed 32-bit number;
 // at the last number the next document or shift is refused, never wrapped.
 inline constexpr uint32_t kLastDocumentNumber = 0xFFFFFFFFu;
@@ -117,3 +137,11 @@ inline constexpr int32_t kLastShiftNumber = 0x7FFFFFFF;
 inline constexpr uint32_t kArchiveAlmostFullAt = kLastDocumentNumber / 10 * 9;
 // A document the OFD has not confirmed for this many days makes the drive warn that its reply is overdue.
 inline constexpr int32_t kOFDReplyOverdueDays = 5;
+// A document the OFD has not confirmed for this many days stops the drive: it makes no fiscal document
+// until the OFD's replies arrive.
+inline constexpr int32_t kOFDBlockDays = 30;
+// How long the settings dialog may make the OFD keep silent.
+inline constexpr int32_t kMaxOFDSilentDays = 3650;
+// How far the register's clock may be set from the computer's UTC time: a century either way keeps every
+// date the register shows within four-digit years.
+inline constexpr int64_t kMaxClockOffset = int64_t{100} * 366 * 86400;

@@ -18,13 +18,28 @@ int64_t DaysLeft(const FiscalDriveState& drive, DeviceSeconds now) {
     return drive.validUntil / kSecondsPerDay - now / kSecondsPerDay;
 }
 
-Outcome CheckNextDocument(const FiscalDriveState& drive, DeviceSeconds now) {
-    if (drive.lastDocumentNumber >= kLastDocumentNumber)
+bool BlockedByOFD(const FiscalDriveState& drive, DeviceSeconds now) {
+    return drive.oldestUnconfirmed && now - *drive.oldestUnconfirmed >= kOFDBlockDays * kSecondsPerDay;
+}
+
+Outcome CheckNextDocument(const FiscalDriveState& drive, DeviceSeconds now, NumbersKept kept) {
+    const uint32_t free = kLastDocumentNumber - drive.lastDocumentNumber;
+    if (free == 0)
         return Refuse(ResultCode::DocumentNumbersExhausted);
+    if (kept == NumbersKept::ForShiftAndFiscalModeClosing && free <= 2)
+        return Refuse(ResultCode::DocumentNumbersExhausted,
+                      u"свободных номеров " + std::u16string(free == 1 ? u"1" : u"2") +
+                          u", они оставлены для отчетов о закрытии смены и фискального режима");
+    if (kept == NumbersKept::ForFiscalModeClosing && free <= 1)
+        return Refuse(ResultCode::DocumentNumbersExhausted,
+                      u"последний номер оставлен для отчета о закрытии фискального режима");
     if (drive.lastDocumentTime && now < *drive.lastDocumentTime)
         return Refuse(ResultCode::DocumentBeforeLastOne, u"последний документ " +
                                                              MomentText(*drive.lastDocumentTime) +
                                                              u", часы ККТ " + MomentText(now));
+    if (BlockedByOFD(drive, now))
+        return Refuse(ResultCode::OFDConfirmationOverdue,
+                      u"самый ранний неподтвержденный документ от " + MomentText(*drive.oldestUnconfirmed));
     return {};
 }
 
@@ -55,6 +70,8 @@ void ConfirmAllDocuments(FiscalDriveState& drive) {
 
 Outcome OpenShift(DeviceState& state, DeviceSeconds now) {
     const FiscalDriveState& drive = state.fiscalDrive;
+    if (!state.fnSupported)
+        return Refuse(ResultCode::FNNotSupported);
     if (state.shift.open)
         return Refuse(ResultCode::ShiftOpen);
     if (drive.phase == FNPhase::Setup)
@@ -65,7 +82,8 @@ Outcome OpenShift(DeviceState& state, DeviceSeconds now) {
         return Refuse(ResultCode::FNExpired);
     if (state.shift.lastClosedNumber >= kLastShiftNumber)
         return Refuse(ResultCode::ShiftNumbersExhausted);
-    if (Outcome refused = CheckNextDocument(drive, now); !refused.Ok())
+    if (Outcome refused = CheckNextDocument(drive, now, NumbersKept::ForShiftAndFiscalModeClosing);
+        !refused.Ok())
         return refused;
     state.shift.open = true;
     state.shift.openedAt = now;
@@ -74,8 +92,13 @@ Outcome OpenShift(DeviceState& state, DeviceSeconds now) {
 }
 
 Outcome CloseShift(DeviceState& state, DeviceSeconds now, IssuedDocument& report) {
+    if (!state.fnSupported)
+        return Refuse(ResultCode::FNNotSupported);
     if (!state.shift.open)
         return Refuse(ResultCode::ShiftNotOpen);
+    // Opening refuses the last number already; this keeps a state edited from outside from wrapping.
+    if (state.shift.lastClosedNumber >= kLastShiftNumber)
+        return Refuse(ResultCode::ShiftNumbersExhausted);
     if (Outcome refused = CheckNextDocument(state.fiscalDrive, now); !refused.Ok())
         return refused;
     state.shift.open = false;

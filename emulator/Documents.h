@@ -14,9 +14,17 @@ struct IssuedDocument {
     uint32_t fiscalSign = 0;
 };
 
-// Whether the drive can make its next document now: it has a number left, and the clock has not gone
-// back behind its last document (a drive's documents never go back in time).
-Outcome CheckNextDocument(const FiscalDriveState& drive, DeviceSeconds now);
+// Document numbers the register keeps free after a document, so that whatever it starts can still be
+// ended: an opened shift needs its closing report, and a registered drive its fiscal-mode closing report.
+enum class NumbersKept { None, ForFiscalModeClosing, ForShiftAndFiscalModeClosing };
+
+// Whether the drive can make its next document now: it has a number left (and the numbers kept after
+// it), the clock has not gone back behind its last document (a drive's documents never go back in time),
+// and no document has waited for the OFD's confirmation so long that the drive has stopped.
+Outcome CheckNextDocument(const FiscalDriveState& drive, DeviceSeconds now,
+                          NumbersKept kept = NumbersKept::None);
+// Whether the oldest unconfirmed document has waited kOFDBlockDays or more.
+bool BlockedByOFD(const FiscalDriveState& drive, DeviceSeconds now);
 
 // Documents of a drive registered without autonomous mode go to the OFD.
 bool SendsToOFD(const FiscalDriveState& drive);
@@ -29,9 +37,10 @@ IssuedDocument IssueDocument(FiscalDriveState& drive, DocumentKind kind, DeviceS
 void ConfirmAllDocuments(FiscalDriveState& drive);
 
 // Opening a shift, as the settings dialog does it: kktreg itself never opens one. Refused unless the
-// drive is in its fiscal mode, valid, and has numbers left for the shift and its documents.
+// register works with a drive that is in its fiscal mode, valid, and has numbers left for the shift, its
+// closing report and the fiscal-mode closing report.
 Outcome OpenShift(DeviceState& state, DeviceSeconds now);
-// Closing the open shift with its report: the shift number goes up.
+// Closing the open shift with its report: the shift number goes up, never past the last one.
 Outcome CloseShift(DeviceState& state, DeviceSeconds now, IssuedDocument& report);
 
 // Days from the clock's day to the drive's last valid day; negative once it has passed.

@@ -19,13 +19,24 @@ public:
     virtual Outcome SetFNSupported(bool supported) = 0;
     // kktreg itself never opens a shift. Refused before registration and after closing, as on a device.
     virtual Outcome OpenShift() = 0;
-    // A new drive of 16 digits in its set-up phase; refused while a shift is open.
-    virtual Outcome ReplaceFiscalDrive(const std::u16string& number) = 0;
-    // The number after the present drive's, offered for the next drive.
+    // A new drive of 16 digits and the given model in its set-up phase; refused while a shift is open and
+    // for a number this register has had before. Its shifts are numbered from 1.
+    virtual Outcome ReplaceFiscalDrive(const std::u16string& number, FNModel model) = 0;
+    // The first number after the present drive's that this register has not had, offered for the next
+    // drive.
     virtual std::u16string SuggestedFNNumber() const = 0;
     // The OFD confirms every document it was sent, as if its replies had all arrived now.
     virtual Outcome DeliverToOFD() = 0;
-    virtual Outcome ResetToFactory() = 0;
+    // The OFD has not answered for so many days: the oldest unconfirmed document is made that old, so a
+    // trainer can stage the overdue warning and the drive's block. Nothing changes while nothing waits.
+    virtual Outcome SetOFDSilentDays(int32_t days) = 0;
+    // The register's own clock: reading it, setting it (which may put it behind the drive's last document,
+    // as a wrong setting would), and setting it back to the computer's local time.
+    virtual DeviceSeconds RegisterTime() const = 0;
+    virtual Outcome SetRegisterTime(DeviceSeconds time) = 0;
+    virtual Outcome SetRegisterTimeToComputer() = 0;
+    // The factory state with a new factory drive of the given model; the register's clock stays as set.
+    virtual Outcome ResetToFactory(FNModel model) = 0;
     virtual Outcome SetFault(SimulatedFault fault) = 0;
 
     // What the user must know about a damaged state file found at start, or empty.

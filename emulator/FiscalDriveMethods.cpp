@@ -9,7 +9,8 @@
 namespace {
 
 // The checks in the order a register makes them: first whether the device can make the document at
-// all, then the data the engineer entered.
+// all, then the data the engineer entered. Every check in the list is evaluated before the first refusal
+// is picked, so a check must only look: none may change the state, the properties or anything else.
 Outcome FirstRefusal(std::initializer_list<Outcome> checks) {
     for (const Outcome& check : checks)
         if (!check.Ok())
@@ -97,7 +98,7 @@ Outcome CheckSameOwnerAndNumber(const RegistrationData& data, const DeviceState&
 }
 
 void StartValidity(FiscalDriveState& drive, DeviceSeconds now) {
-    drive.validUntil = (now / kSecondsPerDay + kDriveValidityDays) * kSecondsPerDay;
+    drive.validUntil = ValidUntil(drive.model, now);
 }
 
 // The drive records the registration, the register takes its data into table 18, and the caller reads
@@ -106,6 +107,9 @@ void StartValidity(FiscalDriveState& drive, DeviceSeconds now) {
 void Register(RegisterCall& call, const RegistrationData& data, int32_t reasonCode, DocumentKind kind) {
     DeviceState& state = call.state;
     FiscalDriveState& drive = state.fiscalDrive;
+    // Each registration report uses up one of the drive's, the registration itself included.
+    --drive.reregistrationsLeft;
+    ++drive.reregistrationsMade;
     drive.lastRegistration =
         RegistrationRecord{data.inn, data.rnm, data.taxType, data.workMode, reasonCode, call.now, 0, 0};
     const std::u16string payload = data.inn + u"|" + data.rnm + u"|" + IntToStr(data.taxType) + u"|" +
@@ -187,7 +191,8 @@ Outcome FNBuildRegistrationReport(RegisterCall& call) {
         Check(FiscalModeClosed(drive.phase), ResultCode::FNFiscalModeClosed),
         Check(call.state.shift.open, ResultCode::ShiftOpen),
         Check(Expired(drive, call.now), ResultCode::FNExpired),
-        CheckNextDocument(drive, call.now),
+        Check(drive.reregistrationsLeft <= 0, ResultCode::NoReregistrationsLeft),
+        CheckNextDocument(drive, call.now, NumbersKept::ForFiscalModeClosing),
         CheckRegistrationData(data, call.state),
     });
     if (!refused.Ok())
@@ -209,7 +214,7 @@ Outcome FNBuildReregistrationReport(RegisterCall& call) {
         Check(call.state.shift.open, ResultCode::ShiftOpen),
         Check(Expired(drive, call.now), ResultCode::FNExpired),
         Check(drive.reregistrationsLeft <= 0, ResultCode::NoReregistrationsLeft),
-        CheckNextDocument(drive, call.now),
+        CheckNextDocument(drive, call.now, NumbersKept::ForFiscalModeClosing),
         CheckRegistrationData(data, call.state),
         CheckSameOwnerAndNumber(data, call.state),
         CheckReasonCode(reasonCode),
@@ -222,8 +227,6 @@ Outcome FNBuildReregistrationReport(RegisterCall& call) {
         changed.phase = FNPhase::Fiscal;
         StartValidity(changed, call.now);
     }
-    --changed.reregistrationsLeft;
-    ++changed.reregistrationsMade;
     Register(call, data, reasonCode, DocumentKind::Reregistration);
     return {};
 }

@@ -14,6 +14,8 @@ std::u16string DescribeResultCode(ResultCode code) {
         return u"Ошибка записи в память ККТ, операция отменена";
     case ResultCode::UnknownModelParam:
         return u"Параметр модели не поддерживается";
+    case ResultCode::DeviceLockFailed:
+        return u"Не удалось захватить ККТ";
     case ResultCode::ShiftNotOpen:
         return u"Смена не открыта";
     case ResultCode::ShiftOpen:
@@ -88,6 +90,12 @@ std::u16string DescribeResultCode(ResultCode code) {
     case ResultCode::NoOFDINN:
         return u"Не задан ИНН ОФД (поле 12 таблицы 18): без него работа с ОФД невозможна, кроме автономного "
                u"режима";
+    case ResultCode::FNNumberAlreadyUsed:
+        return u"ФН с этим номером уже стоял в этой ККТ: нужен другой ФН";
+    case ResultCode::OFDConfirmationOverdue:
+        return u"ФН заблокирован: документ ждет подтверждения ОФД 30 дней и более, нужна передача документов "
+               u"в "
+               u"ОФД";
     }
     return u"Неизвестная ошибка";
 }

@@ -13,6 +13,7 @@ enum class ResultCode : int32_t {
     PaperOut = 3,
     StateNotSaved = 4,
     UnknownModelParam = 5,
+    DeviceLockFailed = 6,
     // The shift
     ShiftNotOpen = 10,
     ShiftOpen = 11,
@@ -54,6 +55,9 @@ enum class ResultCode : int32_t {
     RNMDiffersFromRegistration = 53,
     EncryptionInAutonomousMode = 54,
     NoOFDINN = 55,
+    FNNumberAlreadyUsed = 56,
+    // The OFD
+    OFDConfirmationOverdue = 60,
 };
 
 // The register's answer to one call: a code, and for some refusals a detail that the description

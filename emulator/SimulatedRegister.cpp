@@ -6,6 +6,7 @@
 #include "emulator/FiscalDriveMethods.h"
 
 #include "platform/runtime/Exception.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TextCodec.h"
 
 #include <algorithm>
@@ -61,6 +62,9 @@ EmulatorOptions Prepared(EmulatorOptions options) {
     if (error)
         throw EOleException(u"Симулятор ККТ: не удалось создать папку " + options.dataFolder.u16string() +
                             u": " + FromUtf8(error.message()));
+    if (!options.localOffset)
+        options.localOffset =
+            options.clock ? LocalOffsetFunction([] { return int64_t{0}; }) : SystemLocalOffset();
     if (!options.clock)
         options.clock = SystemClock();
     if (!options.report)
@@ -89,28 +93,43 @@ void SetEmulatorNoticeHook(NoticeHook hook) {
 }
 
 SimulatedRegister::SimulatedRegister(EmulatorOptions options)
-    : FOptions(Prepared(std::move(options))), FLock(FOptions.dataFolder / "emulator.lock"),
+    : FOptions(Prepared(std::move(options))), FLockPath(FOptions.dataFolder / "emulator.lock"),
+      FLock(FLockPath, FOptions.lockCall),
       FStateFile(FOptions.dataFolder / "emulator-state.json", FOptions.writeBytes) {
     // Another kktreg may hold the device now; every call then answers "busy" until it lets go.
     TakeDevice();
 }
 
-bool SimulatedRegister::TakeDevice() {
+Outcome SimulatedRegister::TakeDevice() {
     if (FLock.Held())
-        return true;
-    if (!FLock.TryAcquire())
-        return false;
-    LoadState();
-    return true;
+        return {};
+    const LockAttempt attempt = FLock.TryAcquire();
+    switch (attempt.result) {
+    case LockAttempt::Result::Taken:
+        LoadState();
+        return {};
+    case LockAttempt::Result::HeldElsewhere:
+        return Refuse(ResultCode::DeviceBusy);
+    case LockAttempt::Result::Failed:
+        break;
+    }
+    return Refuse(ResultCode::DeviceLockFailed,
+                  u"файл блокировки " + FLockPath.u16string() + u": " + attempt.error);
 }
 
 void SimulatedRegister::LoadState() {
-    StateFile::Loaded loaded = FStateFile.Load();
+    const int64_t localOffset = FOptions.localOffset();
+    StateFile::Loaded loaded = FStateFile.Load(localOffset);
     FNotice = loaded.notice;
     FNoticePending = !FNotice.empty();
-    // A register without a file is as it left the factory; the file appears with the first change, so
-    // starting the program writes nothing.
-    FState = loaded.state ? std::move(*loaded.state) : FactoryState(FOptions.clock());
+    // A register without a file is as it left the factory, its clock set to the computer's local time;
+    // the file appears with the first change, so starting the program writes nothing.
+    FState = loaded.state ? std::move(*loaded.state)
+                          : FactoryState(FOptions.clock() + localOffset, kDefaultFNModel, localOffset);
+}
+
+DeviceSeconds SimulatedRegister::Now() const {
+    return FOptions.clock() + FState.clockOffset;
 }
 
 void SimulatedRegister::TellPendingNotice() {
@@ -137,8 +156,8 @@ int32_t SimulatedRegister::CallMethod(std::string_view name) {
 }
 
 Outcome SimulatedRegister::Call(std::string_view name) {
-    if (!TakeDevice())
-        return Refuse(ResultCode::DeviceBusy);
+    if (Outcome refused = TakeDevice(); !refused.Ok())
+        return refused;
     // The user learns about a lost state when first using the register, before its answer.
     TellPendingNotice();
     if (name == "ShowProperties")
@@ -162,7 +181,7 @@ Outcome SimulatedRegister::ShowProperties() {
 Outcome SimulatedRegister::RunMethod(RegisterMethod method) {
     DeviceState state = FState;
     PropertyBag properties = FProperties;
-    RegisterCall call{state, properties, FOptions.clock()};
+    RegisterCall call{state, properties, Now()};
     const Outcome outcome = method(call);
     if (!outcome.Ok())
         return outcome;
@@ -173,10 +192,10 @@ Outcome SimulatedRegister::RunMethod(RegisterMethod method) {
 }
 
 Outcome SimulatedRegister::Change(const std::function<Outcome(DeviceState&, DeviceSeconds)>& change) {
-    if (!TakeDevice())
-        return Refuse(ResultCode::DeviceBusy);
+    if (Outcome refused = TakeDevice(); !refused.Ok())
+        return refused;
     DeviceState state = FState;
-    if (Outcome refused = change(state, FOptions.clock()); !refused.Ok())
+    if (Outcome refused = change(state, Now()); !refused.Ok())
         return refused;
     return Commit(state);
 }
@@ -202,13 +221,27 @@ Outcome SimulatedRegister::OpenShift() {
     return Change([](DeviceState& state, DeviceSeconds now) { return ::OpenShift(state, now); });
 }
 
-Outcome SimulatedRegister::ReplaceFiscalDrive(const std::u16string& number) {
+namespace {
+
+bool DriveWasUsed(const DeviceState& state, const std::u16string& number) {
+    return number == state.fiscalDrive.serialNumber ||
+           std::find(state.usedDriveNumbers.begin(), state.usedDriveNumbers.end(), number) !=
+               state.usedDriveNumbers.end();
+}
+
+} // namespace
+
+Outcome SimulatedRegister::ReplaceFiscalDrive(const std::u16string& number, FNModel model) {
     return Change([&](DeviceState& state, DeviceSeconds now) {
         if (!IsFNNumber(number))
             return Refuse(ResultCode::InvalidFNNumber);
+        if (DriveWasUsed(state, number))
+            return Refuse(ResultCode::FNNumberAlreadyUsed, u"ФН " + number);
         if (state.shift.open)
             return Refuse(ResultCode::ShiftOpen);
-        state.fiscalDrive = NewFiscalDrive(number, now);
+        state.usedDriveNumbers.push_back(state.fiscalDrive.serialNumber);
+        state.fiscalDrive = NewFiscalDrive(number, now, model);
+        state.shift.lastClosedNumber = 0;
         return Outcome{};
     });
 }
@@ -220,24 +253,55 @@ Outcome SimulatedRegister::DeliverToOFD() {
     });
 }
 
+Outcome SimulatedRegister::SetOFDSilentDays(int32_t days) {
+    return Change([&](DeviceState& state, DeviceSeconds now) {
+        if (days < 0 || days > kMaxOFDSilentDays)
+            return Refuse(ResultCode::ValueOutOfRange, u"от 0 до " + IntToStr(kMaxOFDSilentDays) + u" дней");
+        if (state.fiscalDrive.unconfirmedDocuments > 0)
+            state.fiscalDrive.oldestUnconfirmed = now - days * kSecondsPerDay;
+        return Outcome{};
+    });
+}
+
+DeviceSeconds SimulatedRegister::RegisterTime() const {
+    return Now();
+}
+
+Outcome SimulatedRegister::SetRegisterTime(DeviceSeconds time) {
+    return Change([&](DeviceState& state, DeviceSeconds) {
+        const int64_t offset = time - FOptions.clock();
+        if (offset < -kMaxClockOffset || offset > kMaxClockOffset)
+            return Refuse(ResultCode::ValueOutOfRange,
+                          u"часы ККТ ставятся не дальше 100 лет от времени компьютера");
+        state.clockOffset = offset;
+        return Outcome{};
+    });
+}
+
+Outcome SimulatedRegister::SetRegisterTimeToComputer() {
+    return SetRegisterTime(FOptions.clock() + FOptions.localOffset());
+}
+
 std::u16string SimulatedRegister::SuggestedFNNumber() const {
     std::u16string number = FState.fiscalDrive.serialNumber;
     if (!IsFNNumber(number))
         return u"9961000100000001";
-    // Add one, carrying through the digits from the right.
-    for (auto digit = number.rbegin(); digit != number.rend(); ++digit) {
-        if (*digit != u'9') {
-            ++*digit;
-            return number;
+    // Add one, carrying through the digits from the right, until a number this register has not had.
+    do {
+        for (auto digit = number.rbegin(); digit != number.rend(); ++digit) {
+            if (*digit != u'9') {
+                ++*digit;
+                break;
+            }
+            *digit = u'0';
         }
-        *digit = u'0';
-    }
+    } while (DriveWasUsed(FState, number) && number != FState.fiscalDrive.serialNumber);
     return number;
 }
 
-Outcome SimulatedRegister::ResetToFactory() {
-    return Change([](DeviceState& state, DeviceSeconds now) {
-        state = FactoryState(now);
+Outcome SimulatedRegister::ResetToFactory(FNModel model) {
+    return Change([&](DeviceState& state, DeviceSeconds now) {
+        state = FactoryState(now, model, state.clockOffset);
         return Outcome{};
     });
 }

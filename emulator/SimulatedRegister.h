@@ -18,8 +18,13 @@
 struct EmulatorOptions {
     // Where the state file and the lock file live; empty: the user's data folder.
     std::filesystem::path dataFolder;
-    // The device clock; empty: the computer's local time.
+    // The computer's UTC clock; empty: the system's.
     DeviceClock clock;
+    // The computer's distance from UTC, which a new register's clock and an old file's take; empty: the
+    // system's, or 0 when a clock is given.
+    LocalOffsetFunction localOffset;
+    // How the lock on the device is taken; empty: the OS lock. Tests make it fail here.
+    DeviceLock::LockCall lockCall;
     // How the state file's bytes are written; empty: plainly. Tests interrupt writes here.
     StateFile::WriteBytes writeBytes;
     // Where a notice for the user goes besides the settings dialog, once, at the first call; empty: the
@@ -39,10 +44,14 @@ public:
     const DeviceState& State() const override { return FState; }
     Outcome SetFNSupported(bool supported) override;
     Outcome OpenShift() override;
-    Outcome ReplaceFiscalDrive(const std::u16string& number) override;
+    Outcome ReplaceFiscalDrive(const std::u16string& number, FNModel model = kDefaultFNModel) override;
     std::u16string SuggestedFNNumber() const override;
     Outcome DeliverToOFD() override;
-    Outcome ResetToFactory() override;
+    Outcome SetOFDSilentDays(int32_t days) override;
+    DeviceSeconds RegisterTime() const override;
+    Outcome SetRegisterTime(DeviceSeconds time) override;
+    Outcome SetRegisterTimeToComputer() override;
+    Outcome ResetToFactory(FNModel model = kDefaultFNModel) override;
     Outcome SetFault(SimulatedFault fault) override;
     std::u16string StateFileNotice() const override { return FNotice; }
     std::u16string StateFilePath() const override { return FStateFile.Path().u16string(); }
@@ -53,13 +62,16 @@ private:
     Outcome RunMethod(RegisterMethod method);
     Outcome Change(const std::function<Outcome(DeviceState&, DeviceSeconds)>& change);
     Outcome Commit(const DeviceState& state);
-    // Takes the device if this emulator does not hold it yet, and then reads its state; false while
-    // another program holds it.
-    bool TakeDevice();
+    // Takes the device if this emulator does not hold it yet, and then reads its state; refused while
+    // another program holds it (busy) or when the lock cannot be taken at all.
+    Outcome TakeDevice();
+    // The register's clock on the present state.
+    DeviceSeconds Now() const;
     void LoadState();
     void TellPendingNotice();
 
     EmulatorOptions FOptions;
+    std::filesystem::path FLockPath;
     DeviceLock FLock;
     StateFile FStateFile;
     DeviceState FState;

@@ -6,6 +6,7 @@
 #include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -46,7 +47,8 @@ std::u16string DriveProblem(const DeviceState& state) {
     if ((drive.lastDocumentNumber == 0) == drive.lastDocumentTime.has_value())
         return u"номер и время последнего документа ФН не согласованы";
     if (drive.reregistrationsLeft < 0 || drive.reregistrationsMade < 0 ||
-        drive.reregistrationsLeft + drive.reregistrationsMade != kReregistrationsPerDrive)
+        // Summed in 64 bits: a file may hold any two 32-bit counters.
+        int64_t{drive.reregistrationsLeft} + drive.reregistrationsMade != kReregistrationsPerDrive)
         return u"счетчики перерегистраций ФН должны давать в сумме " + IntToStr(kReregistrationsPerDrive);
     if (drive.unconfirmedDocuments > drive.lastDocumentNumber ||
         (drive.unconfirmedDocuments == 0) == drive.oldestUnconfirmed.has_value())
@@ -58,18 +60,45 @@ std::u16string DriveProblem(const DeviceState& state) {
     return {};
 }
 
+std::u16string UsedDrivesProblem(const DeviceState& state) {
+    std::set<std::u16string> seen{state.fiscalDrive.serialNumber};
+    for (const std::u16string& number : state.usedDriveNumbers) {
+        if (!IsFNNumber(number))
+            return u"номер прежнего ФН " + number + u" не из 16 цифр";
+        if (!seen.insert(number).second)
+            return u"номер ФН " + number + u" встречается среди ФН этой ККТ дважды";
+    }
+    return {};
+}
+
+// An open shift must still be closable: its closing report needs a shift number and a document number.
+std::u16string ShiftProblem(const DeviceState& state) {
+    const ShiftState& shift = state.shift;
+    if (shift.lastClosedNumber < 0)
+        return u"номер последней закрытой смены отрицателен";
+    if (!shift.open)
+        return {};
+    if (state.fiscalDrive.phase != FNPhase::Fiscal)
+        return u"смена открыта, но ФН не в фискальном режиме";
+    if (shift.lastClosedNumber >= kLastShiftNumber)
+        return u"открыта смена после смены " + IntToStr(kLastShiftNumber) + u", ее нельзя закрыть";
+    if (state.fiscalDrive.lastDocumentNumber >= kLastDocumentNumber)
+        return u"смена открыта, но у ФН нет номера для отчета о ее закрытии";
+    return {};
+}
+
 } // namespace
 
 std::u16string StateProblem(const DeviceState& state) {
     if (state.serialNumber.empty())
         return u"заводской номер ККТ пуст";
+    if (state.clockOffset < -kMaxClockOffset || state.clockOffset > kMaxClockOffset)
+        return u"часы ККТ отстоят от времени компьютера больше чем на 100 лет";
     if (std::u16string problem = TableValueProblem(state); !problem.empty())
         return problem;
     if (std::u16string problem = DriveProblem(state); !problem.empty())
         return problem;
-    if (state.shift.lastClosedNumber < 0)
-        return u"номер последней закрытой смены отрицателен";
-    if (state.shift.open && state.fiscalDrive.phase != FNPhase::Fiscal)
-        return u"смена открыта, но ФН не в фискальном режиме";
-    return {};
+    if (std::u16string problem = UsedDrivesProblem(state); !problem.empty())
+        return problem;
+    return ShiftProblem(state);
 }

@@ -111,7 +111,7 @@ std::optional<std::filesystem::path> FreeAsideName(const std::filesystem::path& 
 StateFile::StateFile(std::filesystem::path path, WriteBytes writeBytes)
     : FPath(std::move(path)), FWriteBytes(writeBytes ? std::move(writeBytes) : WriteBytes(WriteAll)) {}
 
-StateFile::Loaded StateFile::Load() {
+StateFile::Loaded StateFile::Load(int64_t localOffset) {
     std::error_code error;
     if (!std::filesystem::exists(FPath, error) && !error)
         return {};
@@ -132,7 +132,7 @@ StateFile::Loaded StateFile::Load() {
         return {std::nullopt, MoveAside(u"файл не читается")};
     DeviceState state;
     try {
-        state = StateFromJson(nlohmann::json::parse(bytes.str()));
+        state = StateFromJson(nlohmann::json::parse(bytes.str()), localOffset);
     } catch (const std::exception& e) {
         return {std::nullopt, MoveAside(u"содержимое повреждено: " + FromUtf8(e.what()))};
     }

@@ -25,7 +25,8 @@ public:
         std::optional<DeviceState> state; // nothing when there was no usable file
         std::u16string notice;            // what the user must be told about a damaged file, if anything
     };
-    Loaded Load();
+    // localOffset: the computer's distance from UTC, the clock offset of a file that has none yet.
+    Loaded Load(int64_t localOffset = 0);
 
     // False with the reason when the state could not be stored; the file on disk is then unchanged.
     bool Save(const DeviceState& state, std::u16string& reason);

@@ -94,6 +94,26 @@ SimulatedFault FaultAt(const json& j, const char* key) {
     Invalid(key);
 }
 
+const char* ModelName(FNModel model) {
+    switch (model) {
+    case FNModel::Months13:
+        return "months13";
+    case FNModel::Months15:
+        return "months15";
+    case FNModel::Months36:
+        return "months36";
+    }
+    return "";
+}
+
+FNModel ModelAt(const json& j, const char* key) {
+    const std::string name = j.at(key).get<std::string>();
+    for (FNModel model : kFNModels)
+        if (name == ModelName(model))
+            return model;
+    Invalid(key);
+}
+
 json RecordToJson(const RegistrationRecord& r) {
     return {{"inn", Text(r.inn)},
             {"rnm", Text(r.rnm)},
@@ -120,6 +140,7 @@ RegistrationRecord RecordFromJson(const json& j) {
 
 json DriveToJson(const FiscalDriveState& d) {
     return {{"serialNumber", Text(d.serialNumber)},
+            {"model", ModelName(d.model)},
             {"phase", PhaseName(d.phase)},
             {"lastDocumentNumber", d.lastDocumentNumber},
             {"lastDocumentTime", d.lastDocumentTime ? Moment(*d.lastDocumentTime) : json(nullptr)},
@@ -131,10 +152,13 @@ json DriveToJson(const FiscalDriveState& d) {
             {"oldestUnconfirmed", d.oldestUnconfirmed ? Moment(*d.oldestUnconfirmed) : json(nullptr)}};
 }
 
-// Files of the first format come from a drive that owed the OFD nothing.
+// Files of the first format come from a drive that owed the OFD nothing; files before the third from a
+// drive of the default model.
 FiscalDriveState DriveFromJson(const json& j, int format) {
     FiscalDriveState d;
     d.serialNumber = TextAt(j, "serialNumber");
+    if (format >= 3)
+        d.model = ModelAt(j, "model");
     d.phase = PhaseAt(j, "phase");
     d.lastDocumentNumber = IntegerAt<uint32_t>(j, "lastDocumentNumber");
     if (!j.at("lastDocumentTime").is_null())
@@ -188,6 +212,23 @@ TableValues TablesFromJson(const json& j) {
     return t;
 }
 
+json UsedDrivesToJson(const std::vector<std::u16string>& numbers) {
+    json list = json::array();
+    for (const std::u16string& number : numbers)
+        list.push_back(Text(number));
+    return list;
+}
+
+std::vector<std::u16string> UsedDrivesAt(const json& j, const char* key) {
+    const json& list = j.at(key);
+    if (!list.is_array())
+        Invalid(key);
+    std::vector<std::u16string> numbers;
+    for (const json& number : list)
+        numbers.push_back(FromUtf8(number.get<std::string>()));
+    return numbers;
+}
+
 } // namespace
 
 json StateToJson(const DeviceState& s) {
@@ -195,15 +236,17 @@ json StateToJson(const DeviceState& s) {
             {"serialNumber", Text(s.serialNumber)},
             {"fnSupported", s.fnSupported},
             {"fault", FaultName(s.fault)},
+            {"clockOffset", s.clockOffset},
             {"shift",
              {{"open", s.shift.open},
               {"openedAt", Moment(s.shift.openedAt)},
               {"lastClosedNumber", s.shift.lastClosedNumber}}},
             {"fiscalDrive", DriveToJson(s.fiscalDrive)},
+            {"usedDriveNumbers", UsedDrivesToJson(s.usedDriveNumbers)},
             {"tables", TablesToJson(s.tables)}};
 }
 
-DeviceState StateFromJson(const json& j) {
+DeviceState StateFromJson(const json& j, int64_t localOffset) {
     const int format = IntegerAt<int32_t>(j, "format");
     if (format < 1 || format > kStateFormat)
         Invalid("format");
@@ -211,11 +254,14 @@ DeviceState StateFromJson(const json& j) {
     s.serialNumber = TextAt(j, "serialNumber");
     s.fnSupported = j.at("fnSupported").get<bool>();
     s.fault = FaultAt(j, "fault");
+    s.clockOffset = format >= 3 ? IntegerAt<int64_t>(j, "clockOffset") : localOffset;
     const json& shift = j.at("shift");
     s.shift.open = shift.at("open").get<bool>();
     s.shift.openedAt = MomentAt(shift, "openedAt");
     s.shift.lastClosedNumber = IntegerAt<int32_t>(shift, "lastClosedNumber");
     s.fiscalDrive = DriveFromJson(j.at("fiscalDrive"), format);
+    if (format >= 3)
+        s.usedDriveNumbers = UsedDrivesAt(j, "usedDriveNumbers");
     s.tables = TablesFromJson(j.at("tables"));
     return s;
 }

@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 
 // The format number written into the file. Files of earlier formats are read; a later one is not.
-inline constexpr int kStateFormat = 2;
+// Format 3 added the register's clock offset, the drive's model and the numbers of earlier drives.
+inline constexpr int kStateFormat = 3;
 
 nlohmann::json StateToJson(const DeviceState& state);
-DeviceState StateFromJson(const nlohmann::json& json);
+// A file written before the register kept its own clock ran on the computer's local time: such a file
+// takes localOffset, the computer's present distance from UTC, as its clock offset.
+DeviceState StateFromJson(const nlohmann::json& json, int64_t localOffset = 0);

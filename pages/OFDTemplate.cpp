@@ -1,11 +1,11 @@
 #include "pages/OFDTemplate.h"
 
 #include "platform/runtime/Exception.h"
+#include "platform/widgets/AtomicSave.h"
 #include "platform/widgets/QtText.h"
 
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -110,27 +110,7 @@ std::optional<OFDTemplateValues> ParseOFDTemplate(const QByteArray& data) {
 }
 
 void SaveOFDTemplateFile(const QString& fileName, const OFDTemplateValues& values) {
-    const QByteArray bytes = BuildOFDTemplate(values);
-    QSaveFile file(fileName);
-    const auto fail = [&fileName](const QString& reason) {
-        Fail(QStringLiteral("Не удалось сохранить файл \"%1\": %2").arg(fileName, reason));
-    };
-    // Unbuffered, so that every write reports its own outcome: a short write while the buffer is flushed
-    // at commit goes unnoticed, and the commit would put a cut-off file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(file.errorString());
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            fail(reason);
-        }
-        done += written;
-    }
-    // The old file is replaced only now, by the complete new one.
-    if (!file.commit())
-        fail(file.errorString());
+    SaveFileAtomically(fileName, BuildOFDTemplate(values));
 }
 
 std::optional<OFDTemplateValues> LoadOFDTemplateFile(const QString& fileName) {

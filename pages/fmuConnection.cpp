@@ -7,6 +7,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
+#include "platform/widgets/ButtonKeys.h"
 #include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/QtText.h"
@@ -142,6 +143,7 @@ TfmConnection::TfmConnection(QWidget* parent)
     ConnectGuarded(ui->btnCloseSession, &QPushButton::clicked, this,
                    [this](bool) { btnCloseSessionClick(); });
     ConnectGuarded(ui->btnGetFNStatus, &QPushButton::clicked, this, [this](bool) { btnGetFNStatusClick(); });
+    EnterPressesFocusedButton(this);
 }
 
 TfmConnection::~TfmConnection() = default;

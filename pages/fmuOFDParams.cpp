@@ -7,11 +7,13 @@
 #include "pages/OFDTemplate.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
+#include "platform/widgets/ButtonKeys.h"
 #include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/QtText.h"
 
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -90,8 +92,12 @@ TfmOFDParams::TfmOFDParams(QWidget* parent)
     ui->setupUi(this);
     setFont(DesignFont(QStringLiteral("Tahoma"), kPageFontPixels));
 
-    for (const auto& field : kFields)
+    for (const auto& field : kFields) {
         SetAnchors(ui.get()->*field.edit, akLeft | akTop | akRight);
+        // No edit has a length limit: a long text from the register or a template is shown whole, where
+        // Qt's default limit of 32767 would cut it without a word.
+        (ui.get()->*field.edit)->setMaxLength(std::numeric_limits<int>::max());
+    }
     // The identity of the register is shown, not edited: its edits take the colour of the page.
     for (size_t row = kEditableCount; row < kFields.size(); ++row) {
         QLineEdit* edit = ui.get()->*kFields[row].edit;
@@ -101,11 +107,14 @@ TfmOFDParams::TfmOFDParams(QWidget* parent)
     }
     ui->btnOpenFile->SetMargin(kGlyphMargin);
     ui->btnSaveFile->SetMargin(kGlyphMargin);
+    ui->btnOpenFile->SetGlyph(QStringLiteral(":/ofdparams/open.png"));
+    ui->btnSaveFile->SetGlyph(QStringLiteral(":/ofdparams/save.png"));
 
     ConnectGuarded(ui->btnRead, &QPushButton::clicked, this, [this](bool) { btnReadClick(); });
     ConnectGuarded(ui->btnWrite, &QPushButton::clicked, this, [this](bool) { btnWriteClick(); });
     ConnectGuarded(ui->btnOpenFile, &QPushButton::clicked, this, [this](bool) { btnOpenFileClick(); });
     ConnectGuarded(ui->btnSaveFile, &QPushButton::clicked, this, [this](bool) { btnSaveFileClick(); });
+    EnterPressesFocusedButton(this);
 }
 
 TfmOFDParams::~TfmOFDParams() = default;

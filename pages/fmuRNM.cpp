@@ -4,12 +4,14 @@
 
 #include "driver/untDriver.h"
 #include "driver/untUtils.h"
+#include "platform/widgets/ButtonKeys.h"
 #include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/QtText.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -30,22 +32,20 @@ constexpr int kINNLimit = 12;
 constexpr int kSerialNumberLimit = 20;
 
 // A typing limit as the desktop's edit control keeps it: the operator cannot type or paste beyond it,
-// but a longer text the program puts in stays whole (Qt's own limit would cut it). Such a text never
-// grows past its own length, and once the operator has shortened it to the limit, the limit holds again.
+// but a longer text the program puts in stays whole (Qt's own limit would cut it). Typing never makes
+// such a text longer: the limit follows it down at once as the operator shortens it, so the very next
+// key meets it, until it is the typing limit again.
 void LimitTyping(QLineEdit* edit, int limit) {
     edit->setMaxLength(limit);
-    QObject::connect(
-        edit, &QLineEdit::textEdited, edit,
-        [edit, limit](const QString& text) {
-            if (text.size() > limit || edit->maxLength() == limit)
-                return;
-            // Setting the limit puts the text in again, which moves the caret to the end.
-            const int caret = edit->cursorPosition();
-            edit->setMaxLength(limit);
-            edit->setCursorPosition(caret);
-        },
-        // after the edit that shortened the text has finished
-        Qt::QueuedConnection);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, limit](const QString& text) {
+        const int shorter = std::max(limit, static_cast<int>(text.size()));
+        if (shorter >= edit->maxLength())
+            return;
+        // Setting the limit puts the text in again, which moves the caret to the end.
+        const int caret = edit->cursorPosition();
+        edit->setMaxLength(shorter);
+        edit->setCursorPosition(caret);
+    });
 }
 
 void PutText(QLineEdit* edit, const QString& text, int limit) {
@@ -72,11 +72,13 @@ TfmRNM::TfmRNM(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfmRN
     rnmPalette.setColor(QPalette::Base, palette().color(QPalette::Window));
     ui->edtRNM->setPalette(rnmPalette);
 
-    // No button is the dialog's default: Enter in a field generates nothing and closes nothing.
+    // No button is the dialog's default: Enter in a field generates nothing and closes nothing. Enter
+    // on a button that has the focus presses that button, as Space does.
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    EnterPressesFocusedButton(this);
 
     ConnectGuarded(ui->btnReadSerial, &QPushButton::clicked, this, [this](bool) { btnReadSerialClick(); });
     ConnectGuarded(ui->btnOK, &QPushButton::clicked, this, [this](bool) { btnOKClick(); });
@@ -85,6 +87,16 @@ TfmRNM::TfmRNM(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfmRN
 }
 
 TfmRNM::~TfmRNM() = default;
+
+void TfmRNM::keyPressEvent(QKeyEvent* event) {
+    // No button is the dialog's cancel button: Escape would throw away an RNM just generated. Only
+    // closing the window from its title bar cancels.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void TfmRNM::SetINN(const std::u16string& inn) {
     PutText(ui->edtINN, ToQString(inn), kINNLimit);

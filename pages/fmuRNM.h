@@ -28,6 +28,9 @@ public:
     // "Сформировать РНМ": the RNM of the three fields, or the warning about an invalid INN.
     void btnOKClick();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     std::unique_ptr<Ui::TfmRNM> ui;
 };

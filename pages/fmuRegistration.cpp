@@ -8,6 +8,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
+#include "platform/widgets/ButtonKeys.h"
 #include "platform/widgets/ComboBoxAccessibility.h"
 #include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/ErrorDisplay.h"
@@ -81,6 +82,7 @@ TfmRegistration::TfmRegistration(QWidget* parent)
     ConnectGuarded(ui->btnGetFiscalResult, &QPushButton::clicked, this,
                    [this](bool) { btnGetFiscalResultClick(); });
     ConnectGuarded(ui->btnCloseFiscal, &QPushButton::clicked, this, [this](bool) { btnCloseFiscalClick(); });
+    EnterPressesFocusedButton(this);
 }
 
 TfmRegistration::~TfmRegistration() = default;

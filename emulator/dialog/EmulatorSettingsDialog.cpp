@@ -8,6 +8,7 @@
 #include "platform/widgets/QtText.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLayout>
 
 #include <QRegularExpressionValidator>
@@ -65,6 +66,31 @@ QString MomentText(DeviceSeconds seconds) {
         .arg(t.minute, 2, 10, QLatin1Char('0'));
 }
 
+QString ModelText(FNModel model) {
+    return QStringLiteral("ФН на %1 месяцев").arg(static_cast<int>(model));
+}
+
+QString DateText(DeviceSeconds seconds) {
+    const CivilTime t = ToCivilTime(seconds);
+    return QStringLiteral("%1.%2.%3")
+        .arg(t.day, 2, 10, QLatin1Char('0'))
+        .arg(t.month, 2, 10, QLatin1Char('0'))
+        .arg(t.year, 4, 10, QLatin1Char('0'));
+}
+
+// The edit shows the register's civil time as it is; UTC as the edit's time spec keeps the computer's
+// summer time rules from skipping or doubling an hour of it.
+QDateTime ToQDateTime(DeviceSeconds seconds) {
+    const CivilTime t = ToCivilTime(seconds);
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
+}
+
+DeviceSeconds FromQDateTime(const QDateTime& moment) {
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return ToDeviceSeconds({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+}
+
 QString OFDText(const FiscalDriveState& drive) {
     if (drive.unconfirmedDocuments > 0)
         return QStringLiteral("Ждут ответа ОФД: %1 док., самый ранний от %2")
@@ -82,6 +108,15 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
     ui->setupUi(this);
     for (SimulatedFault fault : kFaults)
         ui->cbFault->addItem(FaultText(fault));
+    for (FNModel model : kFNModels)
+        ui->cbFNModel->addItem(ModelText(model));
+    ui->cbFNModel->setCurrentIndex(0);
+    ui->cbFNModel->setAccessibleName(QStringLiteral("Модель нового ФН"));
+    ui->edtRegisterTime->setAccessibleName(QStringLiteral("Дата и время ККТ"));
+    ui->edtRegisterTime->setDateTimeRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC),
+                                          QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    ui->spnOFDSilentDays->setRange(0, kMaxOFDSilentDays);
+    ui->spnOFDSilentDays->setAccessibleName(QStringLiteral("ОФД не отвечает, дней"));
     ui->edtNewFNNumber->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,16}")), ui->edtNewFNNumber));
     ui->cbFault->setAccessibleName(QStringLiteral("Неисправность"));
@@ -93,13 +128,22 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
     ui->lblOFDOverdue->setText(
         QStringLiteral(
             "Если самый ранний документ ждет ответа %1 дней и дольше, ФН ставит флаг предупреждения "
-            "08h (превышено время ожидания ответа ОФД).")
-            .arg(kOFDReplyOverdueDays));
+            "08h (превышено время ожидания ответа ОФД); через %2 дней ФН перестает формировать фискальные "
+            "документы (ошибка %3), пока ОФД не ответит.")
+            .arg(kOFDReplyOverdueDays)
+            .arg(kOFDBlockDays)
+            .arg(static_cast<int>(ResultCode::OFDConfirmationOverdue)));
     ui->lblStateFile->setText(QStringLiteral("Файл состояния: %1").arg(ToQString(FSettings.StateFilePath())));
 
     ConnectGuarded(ui->chkFNSupported, &QCheckBox::clicked, this,
                    [this](bool checked) { chkFNSupportedClick(checked); });
+    ConnectGuarded(ui->btnSetRegisterTime, &QPushButton::clicked, this,
+                   [this](bool) { btnSetRegisterTimeClick(); });
+    ConnectGuarded(ui->btnComputerTime, &QPushButton::clicked, this,
+                   [this](bool) { btnComputerTimeClick(); });
     ConnectGuarded(ui->btnOpenShift, &QPushButton::clicked, this, [this](bool) { btnOpenShiftClick(); });
+    ConnectGuarded(ui->btnSetOFDSilentDays, &QPushButton::clicked, this,
+                   [this](bool) { btnSetOFDSilentDaysClick(); });
     ConnectGuarded(ui->btnReplaceFN, &QPushButton::clicked, this, [this](bool) { btnReplaceFNClick(); });
     ConnectGuarded(ui->btnDeliverToOFD, &QPushButton::clicked, this,
                    [this](bool) { btnDeliverToOFDClick(); });
@@ -128,15 +172,27 @@ void EmulatorSettingsDialog::Refresh() {
     ui->lblSerialNumber->setText(
         QStringLiteral("Заводской номер ККТ: %1").arg(ToQString(state.serialNumber)));
     ui->chkFNSupported->setChecked(state.fnSupported);
+    ui->edtRegisterTime->setDateTime(ToQDateTime(FSettings.RegisterTime()));
     ui->lblShiftState->setText(ShiftText(state.shift));
     ui->btnOpenShift->setEnabled(!state.shift.open);
     ui->lblDriveState->setText(
         QStringLiteral("Номер ФН: %1, фаза: %2, последний документ: %3")
             .arg(ToQString(state.fiscalDrive.serialNumber), PhaseText(state.fiscalDrive.phase))
             .arg(state.fiscalDrive.lastDocumentNumber));
+    ui->lblDriveValidity->setText(
+        QStringLiteral("Модель: %1, срок действия до %2")
+            .arg(ModelText(state.fiscalDrive.model), DateText(state.fiscalDrive.validUntil)));
     ui->edtNewFNNumber->setText(ToQString(FSettings.SuggestedFNNumber()));
     ui->lblOFDState->setText(OFDText(state.fiscalDrive));
-    ui->btnDeliverToOFD->setEnabled(state.fiscalDrive.unconfirmedDocuments > 0);
+    const bool waiting = state.fiscalDrive.unconfirmedDocuments > 0;
+    ui->btnDeliverToOFD->setEnabled(waiting);
+    const int64_t silentDays =
+        waiting
+            ? (FSettings.RegisterTime() - state.fiscalDrive.oldestUnconfirmed.value_or(0)) / kSecondsPerDay
+            : 0;
+    ui->spnOFDSilentDays->setValue(static_cast<int>(std::clamp<int64_t>(silentDays, 0, kMaxOFDSilentDays)));
+    ui->spnOFDSilentDays->setEnabled(waiting);
+    ui->btnSetOFDSilentDays->setEnabled(waiting);
     for (int i = 0; i < static_cast<int>(std::size(kFaults)); ++i)
         if (kFaults[i] == state.fault)
             ui->cbFault->setCurrentIndex(i);
@@ -155,12 +211,24 @@ void EmulatorSettingsDialog::chkFNSupportedClick(bool checked) {
     ShowOutcome(FSettings.SetFNSupported(checked));
 }
 
+void EmulatorSettingsDialog::btnSetRegisterTimeClick() {
+    ShowOutcome(FSettings.SetRegisterTime(FromQDateTime(ui->edtRegisterTime->dateTime())));
+}
+
+void EmulatorSettingsDialog::btnComputerTimeClick() {
+    ShowOutcome(FSettings.SetRegisterTimeToComputer());
+}
+
+void EmulatorSettingsDialog::btnSetOFDSilentDaysClick() {
+    ShowOutcome(FSettings.SetOFDSilentDays(ui->spnOFDSilentDays->value()));
+}
+
 void EmulatorSettingsDialog::btnOpenShiftClick() {
     ShowOutcome(FSettings.OpenShift());
 }
 
 void EmulatorSettingsDialog::btnReplaceFNClick() {
-    ShowOutcome(FSettings.ReplaceFiscalDrive(FromQString(ui->edtNewFNNumber->text())));
+    ShowOutcome(FSettings.ReplaceFiscalDrive(FromQString(ui->edtNewFNNumber->text()), ChosenModel()));
 }
 
 void EmulatorSettingsDialog::btnDeliverToOFDClick() {
@@ -175,9 +243,15 @@ void EmulatorSettingsDialog::cbFaultChange(int index) {
 void EmulatorSettingsDialog::btnFactoryResetClick() {
     if (!MessageBoxes::Confirm(
             QStringLiteral("Сбросить симулятор ККТ к заводскому состоянию? Регистрация, смены, "
-                           "фискальный накопитель и таблицы вернутся к исходным.")))
+                           "фискальный накопитель и таблицы вернутся к исходным; новый ФН: %1.")
+                .arg(ModelText(ChosenModel()))))
         return;
-    ShowOutcome(FSettings.ResetToFactory());
+    ShowOutcome(FSettings.ResetToFactory(ChosenModel()));
+}
+
+FNModel EmulatorSettingsDialog::ChosenModel() const {
+    const int index = ui->cbFNModel->currentIndex();
+    return index >= 0 && index < static_cast<int>(std::size(kFNModels)) ? kFNModels[index] : kDefaultFNModel;
 }
 
 void InstallEmulatorSettingsDialog() {

@@ -1,12 +1,14 @@
 #pragma once
-// The settings dialog of the simulated register, opened by its ShowProperties: fiscal drive support,
-// opening a shift, replacing the fiscal drive, the OFD's replies, a fault to simulate and the factory
-// reset. Every change
-// is made on the device at once, like a switch on a real one, and a refusal is shown as a warning.
+// The settings dialog of the simulated register, opened by its ShowProperties: fiscal drive support, the
+// register's clock, opening a shift, replacing the fiscal drive with a drive of a chosen model, the OFD's
+// replies and its silence, a fault to simulate and the factory reset. Every change is made on the device
+// at once, like a switch on a real one, and a refusal is shown as a warning.
 
 #include <QDialog>
 
 #include <memory>
+
+#include "emulator/DeviceState.h"
 
 class EmulatorSettings;
 struct Outcome;
@@ -22,9 +24,12 @@ public:
     ~EmulatorSettingsDialog() override;
 
     void chkFNSupportedClick(bool checked);
+    void btnSetRegisterTimeClick();
+    void btnComputerTimeClick();
     void btnOpenShiftClick();
     void btnReplaceFNClick();
     void btnDeliverToOFDClick();
+    void btnSetOFDSilentDaysClick();
     void cbFaultChange(int index);
     void btnFactoryResetClick();
 
@@ -32,6 +37,8 @@ private:
     // Shows what the device holds now; the controls never run their handlers while being filled.
     void Refresh();
     void FitHeight();
+    // The model chosen for the next drive, which a replacement and the factory reset install.
+    FNModel ChosenModel() const;
     // A refusal is shown to the engineer; the controls then show the device as it stayed.
     void ShowOutcome(const Outcome& outcome);
 

@@ -1,9 +1,33 @@
 #include "platform/widgets/PngBitBtn.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 TPngBitBtn::TPngBitBtn(QWidget* parent) : QPushButton(parent) {}
+
+void TPngBitBtn::SetGlyph(const QString& fileName) {
+    FGlyph = fileName;
+    FGlyphLoaded = false;
+    if (isVisible())
+        LoadGlyph();
+}
+
+void TPngBitBtn::showEvent(QShowEvent* event) {
+    if (!FGlyphLoaded)
+        LoadGlyph();
+    QPushButton::showEvent(event);
+}
+
+void TPngBitBtn::LoadGlyph() {
+    FGlyphLoaded = true;
+    if (FGlyph.isEmpty())
+        return;
+    // Named as PNG, the picture is read by Qt's own reader; left to guess its format, Qt would load
+    // every image plugin it has to ask each of them.
+    setIcon(QIcon(QPixmap::fromImage(QImage(FGlyph, "PNG"))));
+}
 
 void TPngBitBtn::SetMargin(int margin) {
     FMargin = margin;

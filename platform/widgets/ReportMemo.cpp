@@ -1,7 +1,35 @@
 #include "platform/widgets/ReportMemo.h"
 
+#include "platform/widgets/AtomicSave.h"
+#include "platform/widgets/ErrorDisplay.h"
+#include "platform/widgets/MessageBoxes.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
+
+namespace {
+
+const QString kSaveReport = QStringLiteral("Сохранить отчет...");
+
+// A text file reads as lines on the system it is saved on; Windows' own editors want both characters.
+#if defined(Q_OS_WIN)
+const QByteArray kLineEnd = "\r\n";
+#else
+const QByteArray kLineEnd = "\n";
+#endif
+
+FileDialogOptions ReportDialog() {
+    FileDialogOptions options;
+    options.defaultSuffix = QStringLiteral("txt");
+    options.nameFilters = {QStringLiteral("*.txt"), QStringLiteral("*.*")};
+    options.initialDirectory = QStringLiteral(".");
+    options.confirmOverwrite = true;
+    return options;
+}
+
+} // namespace
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
@@ -91,4 +119,28 @@ void TMemo::Changed() {
         FChangedInUpdate = true;
     else
         ++FRedrawCount;
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* save = menu->addAction(kSaveReport);
+    save->setObjectName(QStringLiteral("actSaveReport"));
+    // An empty memo has no report to save.
+    save->setEnabled(!Lines().isEmpty());
+    ConnectGuarded(save, &QAction::triggered, this, [this](bool) { SaveReportClick(); });
+    menu->popup(event->globalPos());
+}
+
+void TMemo::SaveReportClick() {
+    if (const auto fileName = MessageBoxes::SaveFileName(ReportDialog()))
+        SaveReport(*fileName);
+}
+
+void TMemo::SaveReport(const QString& fileName) const {
+    QByteArray bytes;
+    for (const QString& line : Lines())
+        bytes += line.toUtf8() + kLineEnd;
+    SaveFileAtomically(fileName, bytes);
 }

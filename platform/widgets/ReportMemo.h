@@ -3,6 +3,9 @@
 // back redrawing until the report is complete, so a long report redraws once instead of once per line.
 // Inside a bracket the lines are only collected, and the memo's text is set in one go when the outermost
 // bracket ends: laying the document out once for the whole report is what keeps a report cheap.
+// Beside the edit's own "Copy" and "Select All", its context menu offers "Сохранить отчет...", so a
+// report can leave the program as a text file (for the tax office's online account, or the register's
+// file).
 
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -25,9 +28,18 @@ public:
     // Caret to the start of the text with nothing selected, so the report is read from its top.
     void CaretToStart();
 
+    // The memo's lines as a UTF-8 text file, each line ended, replacing the file whole or leaving it as
+    // it was. Raises Exception with the reason when the file cannot be saved.
+    void SaveReport(const QString& fileName) const;
+    // "Сохранить отчет...": asks for the file in the save dialog, then saves; cancelling saves nothing.
+    void SaveReportClick();
+
     // How many times the memo's text has been redrawn for a change (one per change outside a bracket,
     // one per outermost bracket with changes in it).
     int RedrawCount() const { return FRedrawCount; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QStringList DocumentLines() const;

@@ -8,6 +8,7 @@
 #include "support/FakeDispatch.h"
 #include "support/gui_RecordingMessageBoxes.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -73,6 +74,93 @@ TEST_F(MainWindowTest, SwitchingAwayAndBackShowsThePageAsItWasLeft) {
     Tasks()->setCurrentItem(Tasks()->topLevelItem(0));
     EXPECT_EQ(Visibility(), QList<bool>({true, false, false}));
     EXPECT_EQ(memo->toPlainText(), "последний отчёт");
+}
+
+TEST_F(MainWindowTest, SwitchingPagesKeepsTheFourteenTextsOfTheOFDSettingsPage) {
+    // register 1234567 of the shop "Магазин", its server 10.0.0.1:900, as read or typed before
+    const std::pair<const char*, QString> texts[] = {
+        {"edtOFDServer", "10.0.0.1"},      {"edtOFDPort", "900"},
+        {"edtOFDTimeout", "60"},           {"edtUser", "Магазин"},
+        {"edtOperator", "Оператор 1"},     {"edtAddress", "ул. Центральная 1"},
+        {"edtOFDName", "ОФД 1"},           {"edtOFDUrl", "ofd-site"},
+        {"edtINNOFD", "7707083893"},       {"edtTaxOfficeURL", "tax-site"},
+        {"edtKKTSerial", "0000001234567"}, {"edtINN", "7712345678"},
+        {"edtRNM", "0000001234057849"},    {"edtFNSerial", "9999078900012345"},
+    };
+    ShowWindow();
+    Tasks()->setCurrentItem(Tasks()->topLevelItem(1));
+    for (const auto& [edit, text] : texts)
+        Page(1)->findChild<QLineEdit*>(edit)->setText(text);
+
+    for (int away : {0, 2, 1, 0, 2}) {
+        Tasks()->setCurrentItem(Tasks()->topLevelItem(away));
+        Tasks()->setCurrentItem(Tasks()->topLevelItem(1));
+        EXPECT_EQ(Visibility(), QList<bool>({false, true, false}));
+        for (const auto& [edit, text] : texts)
+            EXPECT_EQ(Page(1)->findChild<QLineEdit*>(edit)->text(), text) << edit << " after page " << away;
+    }
+    EXPECT_TRUE(driver.Fake().Log.empty());
+}
+
+// What a key on a page set off: the first driver call, message box or file dialog, or nothing.
+class PageKeysTest : public MainWindowTest {
+protected:
+    std::string KeyOn(int page, const char* control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        driver.Fake().Log.clear();
+        boxes.Shown.clear();
+        boxes.FileDialogs.clear();
+        Tasks()->setCurrentItem(Tasks()->topLevelItem(page));
+        auto* widget = Page(page)->findChild<QWidget*>(control);
+        if (!widget)
+            return std::string("no control ") + control;
+        widget->setFocus();
+        QTest::keyClick(widget, key, modifiers);
+        const std::vector<std::string> calls = driver.Fake().Calls();
+        if (!calls.empty())
+            return "call " + calls.front();
+        if (!boxes.Shown.isEmpty())
+            return (boxes.Shown.front().kind + " " + boxes.Shown.front().text).toStdString();
+        if (!boxes.FileDialogs.isEmpty())
+            return "file dialog *." + boxes.FileDialogs.front().defaultSuffix.toStdString();
+        return "nothing";
+    }
+};
+
+struct PagePress {
+    int page;
+    const char* button;
+    std::string effect;
+};
+
+TEST_F(PageKeysTest, EnterAndSpaceOnAFocusedButtonPressItOnEveryPage) {
+    const PagePress presses[] = {
+        {0, "btnGetStatus", "call GetDeviceMetrics"},
+        {0, "btnCloseSession", "call PrintReportWithCleaning"},
+        {1, "btnRead", "call ReadTable"},
+        {1, "btnSaveFile", "file dialog *.xml"},
+        {1, "btnOpenFile", "file dialog *.xml"},
+        {2, "btnGetFiscalResult", "call FNGetFiscalizationResult"},
+        {2, "btnCloseFiscal", "confirm Произвести закрытие фискального режима?"},
+    };
+    ShowWindow();
+    for (const PagePress& press : presses) {
+        EXPECT_EQ(KeyOn(press.page, press.button, Qt::Key_Return), press.effect) << press.button << " Return";
+        EXPECT_EQ(KeyOn(press.page, press.button, Qt::Key_Enter, Qt::KeypadModifier), press.effect)
+            << press.button << " Enter";
+        EXPECT_EQ(KeyOn(press.page, press.button, Qt::Key_Space), press.effect) << press.button << " Space";
+    }
+}
+
+TEST_F(PageKeysTest, EnterInAnEditOrTheMemoPressesNothing) {
+    const std::pair<int, const char*> edits[] = {
+        {0, "Memo"},   {1, "edtOFDServer"}, {1, "edtOFDPort"}, {1, "edtKKTSerial"},
+        {2, "edtINN"}, {2, "edtRNM"},       {2, "Memo"},
+    };
+    ShowWindow();
+    for (const auto& [page, edit] : edits) {
+        EXPECT_EQ(KeyOn(page, edit, Qt::Key_Return), "nothing") << edit;
+        EXPECT_EQ(KeyOn(page, edit, Qt::Key_Enter, Qt::KeypadModifier), "nothing") << edit;
+    }
 }
 
 TEST_F(MainWindowTest, ArrowKeysSwitchPagesLikeClicks) {

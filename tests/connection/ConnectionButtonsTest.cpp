@@ -3,8 +3,12 @@
 
 #include "ConnectionPageTest.h"
 
+#include "widgets/MemoContextMenu.h"
+
+#include <QFile>
 #include <QFontInfo>
 #include <QFrame>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -43,6 +47,27 @@ TEST_F(ConnectionButtonsTest, CloseSessionAsksNothingAndLeavesTheMemo) {
     EXPECT_EQ(fake.Log, std::vector<std::string>({"call PrintReportWithCleaning"}));
     EXPECT_TRUE(boxes.Shown.isEmpty());
     ExpectMemoUntouched();
+}
+
+TEST_F(ConnectionButtonsTest, AReportSavedFromTheMemosMenuHoldsExactlyItsLines) {
+    fake.SetValue(DispId::UDescription, OleVariant(std::u16string(u"ККТ-Ф 01")));
+    Press("btnGetStatus");
+    const QStringList report = Lines();
+    ASSERT_GT(report.size(), 30);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("status");
+    boxes.FileNames.push_back(path);
+
+    ASSERT_TRUE(ChooseSaveReport(*Memo()));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(saved.startsWith(kSeparator + "\n" + " Модель                    : ККТ-Ф 01\n" + kSeparator +
+                                 "\n" + " Режим: \n"));
+    EXPECT_EQ(saved, report.join('\n') + '\n');
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(Lines(), report);
 }
 
 TEST_F(ConnectionButtonsTest, CloseSessionRefusedShowsTheRegistersErrorOnly) {

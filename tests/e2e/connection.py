@@ -172,9 +172,61 @@ def close_shift(ui):
         match_report(lines, ecr_report("1, Смена закрыта", serial, 1), "status after closing the shift")
 
 
+def save_report_through_dialog(ui, file_name, replace=False):
+    """Chooses "Сохранить отчет..." in the memo's context menu and saves under the name in Qt's own save
+    dialog, answering its question about replacing a file when asked. Returns the dialog's title."""
+    # "Сохранить отчет..." is the menu's last item, after "Копировать" and "Выделить всё"
+    ui.context_menu_choose_last(ui.wait_control("text", "Отчет"), picture="report_menu")
+    dialog = ui.wait_for("the save dialog", lambda: next(
+        (w for w in ui.windows() if kktui.role(w) == "dialog" and kktui.name_of(w) != kktui.MAIN_TITLE), None))
+    title = dialog.name
+    name_field = ui.wait_for("the file name field", lambda: next(
+        (f for f in ui.find_all(dialog, "text") if "файла" in (kktui.name_of(f) or "")), None))
+    name_field.queryEditableText().setTextContents(file_name)
+    ui.wait_for("the file name typed", lambda: kktui.text_of(name_field) == file_name)
+    ui.picture("report_save_dialog", title)
+    ui.press("Сохранить", dialog)
+    if replace:
+        box, text = ui.message_box(title)
+        check(any(file_name in line for line in text), "the question about replacing names no file: %r" % text)
+        ui.press("Да", box)
+    ui.wait_closed(title)
+    return title
+
+
+def save_report(ui):
+    import os
+    path = os.path.join(ui.out_dir, "status.txt")
+    if os.path.exists(path):
+        os.remove(path)
+
+    def saved_lines():
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as saved:
+            return saved.read().decode("utf-8").split("\n")
+
+    with ui.step("the register status report saved from the memo's menu, the suffix added by the dialog"):
+        lines = ui.report_after("Запрос состояния ККТ")
+        save_report_through_dialog(ui, "status")
+        ui.expect_no_message_box()
+        # each line ends in a line end, so the text after the last one is empty
+        check_equal(ui.wait_for("the file saved", saved_lines), lines + [""], "lines of the saved file")
+        check_equal(ui.memo_lines(), lines, "the memo after saving")
+
+    with ui.step("the fiscal drive report saved over it, after the dialog's question"):
+        lines = ui.report_after("Запрос состояния ФН")
+        save_report_through_dialog(ui, "status.txt", replace=True)
+        ui.expect_no_message_box()
+        ui.wait_for("the file replaced", lambda: saved_lines() == lines + [""])
+        check_equal(sorted(f for f in os.listdir(ui.out_dir) if f.startswith("status")), ["status.txt"],
+                    "files beside the report")
+
+
 SCENARIOS = {
     "status_reports": status_reports,
     "close_shift": close_shift,
+    "save_report": save_report,
 }
 
 if __name__ == "__main__":

@@ -429,6 +429,30 @@ class Session:
         d.sync()
         d.close()
 
+    def x_click(self, node, button=1):
+        """Clicks the middle of a control with a mouse button (3 is the right one), through the X server."""
+        import pyatspi
+        from Xlib import X
+        from Xlib.ext import xtest
+        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        d = self.x_display()
+        xtest.fake_input(d, X.MotionNotify, x=extents.x + extents.width // 2, y=extents.y + extents.height // 2)
+        xtest.fake_input(d, X.ButtonPress, button)
+        xtest.fake_input(d, X.ButtonRelease, button)
+        d.sync()
+        d.close()
+
+    def context_menu_choose_last(self, node, picture=None):
+        """Opens a control's context menu with the right mouse button and chooses its last item by keys,
+        as a keyboard user would: Qt keeps popup menus off the accessibility tree, so the item cannot be
+        pressed from there."""
+        self.x_click(node, 3)
+        time.sleep(1.0)  # the menu is up and holds the keyboard
+        if picture:
+            self.picture(picture, None)
+        self.key("Up")
+        self.key("Return")
+
     def picture(self, name, title=MAIN_TITLE):
         """Writes a picture of a window for anyone to look at, into the folder of the run's pictures."""
         folder = os.environ.get("KKT_SCREENSHOTS") or self.out_dir

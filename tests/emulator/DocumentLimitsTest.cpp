@@ -4,6 +4,8 @@
 
 #include "RegisterFixture.h"
 
+#include "emulator/Documents.h"
+
 #include <functional>
 
 namespace {
@@ -47,23 +49,80 @@ TEST_F(DocumentLimits, AClockSetBackBehindTheLastDocumentMakesNoDocument) {
     }
 }
 
-TEST_F(DocumentLimits, TheLastDocumentNumberIsUsedAndThenNothingMore) {
-    ASSERT_EQ(Register().code, 0);
-    RestartWith([](DeviceState& s) { s.fiscalDrive.lastDocumentNumber = kLastDocumentNumber - 1; });
-    EXPECT_EQ(Utf8(device->StateFileNotice()), "") << "a counter at its last number is a state like any";
-    ASSERT_EQ(device->OpenShift().Number(), 0);
-    ASSERT_EQ(driver->FNGetStatus(), 0);
-    EXPECT_EQ(static_cast<uint32_t>(driver->DocumentNumber()), 4294967295u);
+const std::string kExhausted = "Исчерпаны номера фискальных документов ФН, требуется замена ФН";
 
-    const std::string exhausted = "Исчерпаны номера фискальных документов ФН, требуется замена ФН";
-    EXPECT_ANSWER(Call("PrintReportWithCleaning"), 38, exhausted);
-    EXPECT_TRUE(device->State().shift.open);
-    EXPECT_ANSWER(Call("FNCloseFiscalMode"), 11, "Смена открыта, операция невозможна");
-    RestartWith([](DeviceState& s) { s.shift.open = false; });
-    EXPECT_ANSWER(Reregister(2), 38, exhausted);
-    EXPECT_ANSWER(Call("FNCloseFiscalMode"), 38, exhausted);
-    ASSERT_EQ(driver->FNGetStatus(), 0);
-    EXPECT_EQ(static_cast<uint32_t>(driver->DocumentNumber()), 4294967295u) << "never wrapped to 0";
+// The register keeps the numbers that end what it starts: a shift opens only while its closing report and
+// the fiscal-mode closing report still have numbers, a re-registration only while the fiscal-mode closing
+// report has one. Registered (autonomous), shift closed, then the drive's free numbers set as given.
+struct NumberCase {
+    uint32_t freeNumbers;
+    const char* what;
+    std::function<Answer(RegisterFixture&)> act;
+    int32_t code;
+    std::string description;
+};
+
+const NumberCase kNumberCases[] = {
+    {3, "opening a shift", [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }, 0,
+     "Ошибок нет"},
+    {2, "opening a shift", [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }, 38,
+     kExhausted + ": свободных номеров 2, они оставлены для отчетов о закрытии смены и фискального режима"},
+    {1, "opening a shift", [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }, 38,
+     kExhausted + ": свободных номеров 1, они оставлены для отчетов о закрытии смены и фискального режима"},
+    {2, "re-registration", [](RegisterFixture& f) { return f.Reregister(2); }, 0, "Ошибок нет"},
+    {1, "re-registration", [](RegisterFixture& f) { return f.Reregister(2); }, 38,
+     kExhausted + ": последний номер оставлен для отчета о закрытии фискального режима"},
+    {1, "closing the fiscal mode", [](RegisterFixture& f) { return f.Call("FNCloseFiscalMode"); }, 0,
+     "Ошибок нет"},
+    {0, "closing the fiscal mode", [](RegisterFixture& f) { return f.Call("FNCloseFiscalMode"); }, 38,
+     kExhausted},
+    {0, "replacing the drive",
+     [](RegisterFixture& f) { return f.Settings(f.device->ReplaceFiscalDrive(u"9961000100005555")); }, 0,
+     "Ошибок нет"},
+};
+
+TEST_F(DocumentLimits, TheLastNumbersAreKeptForWhatMustEnd) {
+    for (const NumberCase& c : kNumberCases) {
+        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.freeNumbers);
+        ASSERT_EQ(device->ResetToFactory().Number(), 0);
+        ASSERT_EQ(Register().code, 0);
+        RestartWith(
+            [&](DeviceState& s) { s.fiscalDrive.lastDocumentNumber = kLastDocumentNumber - c.freeNumbers; });
+        ASSERT_EQ(Utf8(device->StateFileNotice()), "");
+        const DeviceState before = device->State();
+        EXPECT_ANSWER(c.act(*this), c.code, c.description);
+        if (c.code != 0) {
+            EXPECT_EQ(device->State(), before);
+        }
+    }
+}
+
+// The shift that takes the last numbers it may: it closes, and then the drive closes on 4294967295.
+TEST_F(DocumentLimits, AShiftOpenedAtTheLimitClosesAndTheDriveClosesAfterIt) {
+    ASSERT_EQ(Register().code, 0);
+    RestartWith([](DeviceState& s) { s.fiscalDrive.lastDocumentNumber = kLastDocumentNumber - 3; });
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    EXPECT_ANSWER(Call("PrintReportWithCleaning"), 0, "Ошибок нет");
+    EXPECT_ANSWER(Call("FNCloseFiscalMode"), 0, "Ошибок нет");
+    EXPECT_EQ(static_cast<uint32_t>(driver->DocumentNumber()), 4294967295u);
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100005555")), 0, "Ошибок нет");
+}
+
+// A file written before the numbers were kept may hold a shift opened on the second-last number: it still
+// closes, and then the drive can be replaced.
+TEST_F(DocumentLimits, AShiftLeftOpenOnTheSecondLastNumberStillClosesAndTheDriveIsReplaced) {
+    ASSERT_EQ(Register().code, 0);
+    RestartWith([&](DeviceState& s) {
+        s.fiscalDrive.lastDocumentNumber = kLastDocumentNumber - 1;
+        s.shift.open = true;
+        s.shift.openedAt = now;
+    });
+    ASSERT_EQ(Utf8(device->StateFileNotice()), "");
+    EXPECT_ANSWER(Call("PrintReportWithCleaning"), 0, "Ошибок нет");
+    EXPECT_EQ(static_cast<uint32_t>(driver->DocumentNumber()), 4294967295u);
+    EXPECT_ANSWER(Call("FNCloseFiscalMode"), 38, kExhausted);
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100005555")), 0, "Ошибок нет");
 }
 
 TEST_F(DocumentLimits, TheLastShiftNumberIsUsedAndThenNoShiftOpens) {
@@ -77,6 +136,20 @@ TEST_F(DocumentLimits, TheLastShiftNumberIsUsedAndThenNoShiftOpens) {
                   "Достигнут предельный номер смены, новая смена невозможна");
     ASSERT_EQ(driver->GetECRStatus(), 0);
     EXPECT_EQ(driver->SessionNumber(), 2147483647) << "never negative";
+}
+
+// The load check keeps such a state out; closing refuses it anyway rather than wrap to a negative number.
+TEST(ShiftLimit, ClosingAShiftAfterTheLastNumberIsRefusedNotWrapped) {
+    const DeviceSeconds now = ToDeviceSeconds({2025, 3, 18, 10, 15, 0});
+    DeviceState state = FactoryState(now);
+    state.fiscalDrive.phase = FNPhase::Fiscal;
+    state.shift = {true, now, kLastShiftNumber};
+    IssuedDocument report;
+    const Outcome closed = CloseShift(state, now, report);
+    EXPECT_EQ(closed.Number(), 12);
+    EXPECT_EQ(Utf8(closed.Description()), "Достигнут предельный номер смены, новая смена невозможна");
+    EXPECT_EQ(state.shift.lastClosedNumber, kLastShiftNumber);
+    EXPECT_TRUE(state.shift.open);
 }
 
 // Bit 2 (04h) of the warnings: 90 % of the document numbers are used.

@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -45,12 +47,20 @@ TEST_F(SettingsDialog, ShowsTheDeviceAsItIs) {
     EXPECT_EQ(Text("lblShiftState"), "Смена закрыта, последняя закрытая смена: 0");
     EXPECT_EQ(Text("lblDriveState"),
               "Номер ФН: 9961000100004321, фаза: настройка, не зарегистрирован, последний документ: 0");
+    EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 13 месяцев, срок действия до 18.04.2026");
     EXPECT_EQ(Find<QLineEdit>("edtNewFNNumber")->text(), "9961000100004322");
+    EXPECT_EQ(Find<QComboBox>("cbFNModel")->currentText(), "ФН на 13 месяцев");
+    EXPECT_EQ(Find<QDateTimeEdit>("edtRegisterTime")->text(), "18.03.2025 10:15:00");
+    EXPECT_FALSE(Find<QSpinBox>("spnOFDSilentDays")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("btnSetOFDSilentDays")->isEnabled());
     EXPECT_EQ(Find<QComboBox>("cbFault")->currentText(), "Нет, устройство исправно");
     EXPECT_EQ(Text("lblOFDState"), "Все документы подтверждены ОФД");
     EXPECT_FALSE(Find<QPushButton>("btnDeliverToOFD")->isEnabled());
-    EXPECT_EQ(Text("lblOFDOverdue"), "Если самый ранний документ ждет ответа 5 дней и дольше, ФН ставит флаг "
-                                     "предупреждения 08h (превышено время ожидания ответа ОФД).");
+    EXPECT_EQ(Text("lblOFDOverdue"),
+              "Если самый ранний документ ждет ответа 5 дней и дольше, ФН ставит флаг "
+              "предупреждения 08h (превышено время ожидания ответа ОФД); через 30 дней ФН "
+              "перестает формировать фискальные документы (ошибка 60), пока ОФД не "
+              "ответит.");
     EXPECT_EQ(Text("lblStateFile"), "Файл состояния: " + QString::fromStdString(StatePath().string()));
     EXPECT_FALSE(Find<QLabel>("lblNotice")->isVisibleTo(dialog.get()));
 }
@@ -170,7 +180,7 @@ TEST_F(SettingsDialog, FactoryResetOnlyAfterConfirmation) {
     EXPECT_EQ(boxes.Shown[0].kind, "confirm");
     EXPECT_EQ(boxes.Shown[0].text,
               "Сбросить симулятор ККТ к заводскому состоянию? Регистрация, смены, фискальный "
-              "накопитель и таблицы вернутся к исходным.");
+              "накопитель и таблицы вернутся к исходным; новый ФН: ФН на 13 месяцев.");
     EXPECT_EQ(device->State().fiscalDrive.phase, FNPhase::Fiscal);
 
     boxes.ConfirmAnswers.push_back(true);
@@ -178,6 +188,77 @@ TEST_F(SettingsDialog, FactoryResetOnlyAfterConfirmation) {
     EXPECT_EQ(device->State(), FactoryState(now));
     EXPECT_EQ(Text("lblDriveState"),
               "Номер ФН: 9961000100004321, фаза: настройка, не зарегистрирован, последний документ: 0");
+}
+
+TEST_F(SettingsDialog, TheChosenModelGoesInOnReplacementAndOnFactoryReset) {
+    Open();
+    auto* models = Find<QComboBox>("cbFNModel");
+    ASSERT_EQ(models->count(), 3);
+    EXPECT_EQ(models->itemText(1), "ФН на 15 месяцев");
+    EXPECT_EQ(models->itemText(2), "ФН на 36 месяцев");
+    models->setCurrentIndex(2);
+    Click("btnReplaceFN");
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(device->State().fiscalDrive.model, FNModel::Months36);
+    EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 36 месяцев, срок действия до 18.03.2028");
+
+    models->setCurrentIndex(1);
+    boxes.ConfirmAnswers.push_back(true);
+    Click("btnFactoryReset");
+    EXPECT_TRUE(boxes.Shown[0].text.endsWith("новый ФН: ФН на 15 месяцев."))
+        << boxes.Shown[0].text.toStdString();
+    EXPECT_EQ(device->State(), FactoryState(now, FNModel::Months15));
+    EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 15 месяцев, срок действия до 18.06.2026");
+}
+
+TEST_F(SettingsDialog, ADriveThisRegisterHadIsRefusedWithAWarning) {
+    Open();
+    Find<QLineEdit>("edtNewFNNumber")->setText("9961000100004321");
+    Click("btnReplaceFN");
+    EXPECT_EQ(boxes.Shown, Warning("Ошибка 56, ФН с этим номером уже стоял в этой ККТ: нужен другой ФН: ФН "
+                                   "9961000100004321"));
+}
+
+TEST_F(SettingsDialog, SetsTheRegistersClock) {
+    ASSERT_EQ(Register().code, 0); // 18.03.2025 10:15:00
+    Open();
+    auto* clock = Find<QDateTimeEdit>("edtRegisterTime");
+    clock->setDateTime(QDateTime(QDate(2025, 3, 18), QTime(9, 0, 0), Qt::UTC));
+    Click("btnSetRegisterTime");
+    EXPECT_EQ(device->RegisterTime(), ToDeviceSeconds({2025, 3, 18, 9, 0, 0}));
+    Click("btnOpenShift");
+    EXPECT_EQ(boxes.Shown,
+              Warning("Ошибка 39, Дата и время ККТ раньше, чем у последнего документа ФН: последний "
+                      "документ 18.03.2025 10:15:00, часы ККТ 18.03.2025 09:00:00"));
+    boxes.Shown.clear();
+    Click("btnComputerTime");
+    EXPECT_EQ(clock->text(), "18.03.2025 10:15:00");
+    Click("btnOpenShift");
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_TRUE(device->State().shift.open);
+}
+
+TEST_F(SettingsDialog, ShowsTheWaitingDocumentsAndAgesThem) {
+    ASSERT_EQ(RegisterWithOFD().code, 0); // 18.03.2025 10:15
+    now += 2 * kSecondsPerDay;
+    Open();
+    auto* days = Find<QSpinBox>("spnOFDSilentDays");
+    EXPECT_EQ(days->accessibleName(), "ОФД не отвечает, дней");
+    EXPECT_TRUE(days->isEnabled());
+    EXPECT_EQ(days->value(), 2);
+    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 1 док., самый ранний от 18.03.2025 10:15");
+    days->setValue(31);
+    Click("btnSetOFDSilentDays");
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 1 док., самый ранний от 17.02.2025 10:15");
+    EXPECT_EQ(days->value(), 31);
+    Click("btnOpenShift");
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_TRUE(boxes.Shown[0].text.startsWith("Ошибка 60, ФН заблокирован"))
+        << boxes.Shown[0].text.toStdString();
+    Click("btnDeliverToOFD");
+    EXPECT_FALSE(days->isEnabled());
+    EXPECT_EQ(days->value(), 0);
 }
 
 TEST_F(SettingsDialog, TellsTheUserAboutADamagedStateFile) {

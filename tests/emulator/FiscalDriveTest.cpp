@@ -3,6 +3,7 @@
 
 #include "RegisterFixture.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -36,9 +37,10 @@ TEST_F(FiscalDrive, StatusDateAndTimeAreThoseOfTheLastDocumentNotTheClock) {
     EXPECT_EQ(driver->DocumentNumber(), 1);
 }
 
+// The factory drive is of 13 months, installed 18.03.2025.
 TEST_F(FiscalDrive, ValidityRunsFromInstallationAndAgainFromRegistration) {
     EXPECT_ANSWER(Call("FNGetExpirationTime"), 0, "Ошибок нет");
-    EXPECT_EQ(driver->Date(), DatePartOf(now) + kDriveValidityDays);
+    EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds({2026, 4, 18})));
     EXPECT_EQ(driver->FreeRegistration(), 12);
     EXPECT_EQ(driver->RegistrationNumber(), 0);
     EXPECT_EQ(Utf8(driver->SerialNumber()), "9961000100004321");
@@ -46,7 +48,61 @@ TEST_F(FiscalDrive, ValidityRunsFromInstallationAndAgainFromRegistration) {
     AdvanceDays(10);
     ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(driver->FNGetExpirationTime(), 0);
-    EXPECT_EQ(driver->Date(), DatePartOf(now) + kDriveValidityDays);
+    EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds({2026, 4, 28})));
+}
+
+// A drive's validity is its model's months, counted in calendar months; a day the last month lacks
+// becomes that month's last day.
+struct ModelCase {
+    FNModel model;
+    CivilTime installed;
+    CivilTime lastDay;
+};
+
+const ModelCase kModels[] = {
+    {FNModel::Months13, {2025, 3, 18, 10, 15}, {2026, 4, 18}},
+    {FNModel::Months15, {2025, 3, 18, 10, 15}, {2026, 6, 18}},
+    {FNModel::Months36, {2025, 3, 18, 10, 15}, {2028, 3, 18}},
+    {FNModel::Months13, {2025, 1, 31, 9, 0}, {2026, 2, 28}},
+    {FNModel::Months36, {2024, 2, 29, 9, 0}, {2027, 2, 28}},
+    {FNModel::Months15, {2026, 11, 30, 9, 0}, {2028, 2, 29}},
+};
+
+TEST_F(FiscalDrive, EachModelIsValidForItsMonthsAndWarnsAndRefusesByThem) {
+    for (const ModelCase& c : kModels) {
+        SCOPED_TRACE(static_cast<int>(c.model));
+        SCOPED_TRACE(ToIsoText(ToDeviceSeconds(c.installed)));
+        now = ToDeviceSeconds(c.installed);
+        ASSERT_EQ(device->ResetToFactory(c.model).Number(), 0);
+        ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+        EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds(c.lastDay)));
+        ASSERT_EQ(Register().code, 0);
+        ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+        EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds(c.lastDay))) << "registered the same day";
+
+        now = ToDeviceSeconds(c.lastDay) - 31 * kSecondsPerDay + 3600;
+        ASSERT_EQ(driver->FNGetStatus(), 0);
+        EXPECT_EQ(driver->FNWarningFlags(), 0x00);
+        now += kSecondsPerDay;
+        ASSERT_EQ(driver->FNGetStatus(), 0);
+        EXPECT_EQ(driver->FNWarningFlags(), 0x02);
+        now = ToDeviceSeconds(c.lastDay) - 3 * kSecondsPerDay;
+        ASSERT_EQ(driver->FNGetStatus(), 0);
+        EXPECT_EQ(driver->FNWarningFlags(), 0x03);
+        now = ToDeviceSeconds(c.lastDay) + kSecondsPerDay - 1;
+        EXPECT_ANSWER(Reregister(2), 0, "Ошибок нет");
+        now += 1;
+        EXPECT_ANSWER(Reregister(3), 34, "Истек срок действия ФН");
+    }
+}
+
+TEST_F(FiscalDrive, AReplacementDriveIsOfTheChosenModel) {
+    ASSERT_EQ(Register().code, 0);
+    ASSERT_EQ(Call("FNCloseFiscalMode").code, 0);
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100005555", FNModel::Months36).Number(), 0);
+    EXPECT_EQ(device->State().fiscalDrive.model, FNModel::Months36);
+    ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+    EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds({2028, 3, 18})));
 }
 
 struct WarningCase {
@@ -62,10 +118,10 @@ const WarningCase kWarnings[] = {
 
 TEST_F(FiscalDrive, WarningFlagsGrowAsTheValidityRunsOut) {
     ASSERT_EQ(Register().code, 0);
-    const DeviceSeconds registered = now;
+    const DeviceSeconds lastDay = device->State().fiscalDrive.validUntil;
     for (const WarningCase& c : kWarnings) {
         SCOPED_TRACE(c.daysBeforeEnd);
-        now = registered + (kDriveValidityDays - c.daysBeforeEnd) * kSecondsPerDay;
+        now = lastDay + 10 * 3600 - c.daysBeforeEnd * kSecondsPerDay;
         ASSERT_EQ(driver->FNGetStatus(), 0);
         EXPECT_EQ(driver->FNWarningFlags(), c.flags);
     }
@@ -141,6 +197,91 @@ TEST_F(FiscalDrive, AReplacementNumberMustBeSixteenDigitsAndNoShiftOpen) {
     EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004322")), 11,
                   "Смена открыта, операция невозможна");
     EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100004321");
+}
+
+// With fiscal drive support switched off, nothing that makes a drive document goes: each answers 30 and
+// the drive's document number stays. Registered (autonomous) first; the shift is opened before support is
+// switched off where closing it is tried.
+struct UnsupportedAction {
+    const char* what;
+    bool shiftOpen;
+    std::function<Answer(RegisterFixture&)> act;
+};
+
+const UnsupportedAction kUnsupported[] = {
+    {"closing the shift", true, [](RegisterFixture& f) { return f.Call("PrintReportWithCleaning"); }},
+    {"opening a shift", false, [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }},
+    {"registration", false, [](RegisterFixture& f) { return f.Register(); }},
+    {"re-registration", false, [](RegisterFixture& f) { return f.Reregister(2); }},
+    {"closing the fiscal mode", false, [](RegisterFixture& f) { return f.Call("FNCloseFiscalMode"); }},
+    {"the drive's status", false, [](RegisterFixture& f) { return f.Call("FNGetStatus"); }},
+};
+
+TEST_F(FiscalDrive, WithoutDriveSupportNoDriveDocumentIsMade) {
+    for (const UnsupportedAction& action : kUnsupported) {
+        SCOPED_TRACE(action.what);
+        ASSERT_EQ(device->ResetToFactory().Number(), 0);
+        ASSERT_EQ(Register().code, 0);
+        if (action.shiftOpen) {
+            ASSERT_EQ(device->OpenShift().Number(), 0);
+        }
+        ASSERT_EQ(device->SetFNSupported(false).Number(), 0);
+        const DeviceState before = device->State();
+        EXPECT_ANSWER(action.act(*this), 30, "Модель не поддерживает ФН");
+        EXPECT_EQ(device->State(), before);
+    }
+}
+
+// Shift numbers belong to the drive: registered, two shifts on drive 9961000100004321, then drive
+// 9961000100005555 goes in and its first shift is shift 1.
+TEST_F(FiscalDrive, AReplacementDriveNumbersItsShiftsFromOne) {
+    ASSERT_EQ(Register().code, 0);
+    for (int shift = 0; shift < 2; ++shift) {
+        ASSERT_EQ(device->OpenShift().Number(), 0);
+        ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
+    }
+    ASSERT_EQ(driver->GetECRStatus(), 0);
+    EXPECT_EQ(driver->SessionNumber(), 2);
+    ASSERT_EQ(Call("FNCloseFiscalMode").code, 0);
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0);
+    ASSERT_EQ(driver->GetECRStatus(), 0);
+    EXPECT_EQ(driver->SessionNumber(), 0);
+    ASSERT_EQ(Reregister(1).code, 0);
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
+    ASSERT_EQ(driver->GetECRStatus(), 0);
+    EXPECT_EQ(driver->SessionNumber(), 1);
+}
+
+// A replacement is a different drive: not the present one, nor one this register had before.
+TEST_F(FiscalDrive, ADriveNumberThisRegisterHadIsRefused) {
+    ASSERT_EQ(Register().code, 0);
+    ASSERT_EQ(Call("FNCloseFiscalMode").code, 0);
+    const std::string used = "ФН с этим номером уже стоял в этой ККТ: нужен другой ФН: ФН ";
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56, used + "9961000100004321");
+    // Still the old, closed drive.
+    EXPECT_ANSWER(Reregister(1), 33, "Фискальный режим ФН закрыт, требуется замена ФН");
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0);
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56, used + "9961000100004321");
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100005555")), 56, used + "9961000100005555");
+    EXPECT_EQ(device->State().usedDriveNumbers, std::vector<std::u16string>{u"9961000100004321"});
+    EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100005555");
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100006666")), 0, "Ошибок нет");
+
+    Start();
+    EXPECT_EQ(device->State().usedDriveNumbers,
+              (std::vector<std::u16string>{u"9961000100004321", u"9961000100005555"}))
+        << "kept across a restart";
+    EXPECT_EQ(Settings(device->ReplaceFiscalDrive(u"9961000100005555")).code, 56);
+    ASSERT_EQ(device->ResetToFactory().Number(), 0);
+    EXPECT_TRUE(device->State().usedDriveNumbers.empty()) << "a register as it left the factory";
+}
+
+TEST_F(FiscalDrive, TheOfferedNumberSkipsNumbersThisRegisterHad) {
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100004322").Number(), 0);
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100004323").Number(), 0);
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100004320").Number(), 0);
+    EXPECT_EQ(Utf8(device->SuggestedFNNumber()), "9961000100004324");
 }
 
 TEST_F(FiscalDrive, TheNextDriveNumberIsOfferedAfterThePresentOne) {

@@ -4,6 +4,8 @@
 
 #include "RegisterFixture.h"
 
+#include <functional>
+
 namespace {
 
 class OFDExchange : public RegisterFixture {
@@ -69,6 +71,78 @@ TEST_F(OFDExchange, TheOldestUnconfirmedDocumentRaisesBit3AfterFiveDays) {
     ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
     now += 5 * kSecondsPerDay;
     EXPECT_EQ(Warnings(), 0x08) << "the shift report has waited five days";
+}
+
+// A document unconfirmed for 30 days stops the drive: it makes no fiscal document of any kind until the
+// OFD's replies arrive. Registered with the OFD on 18.03.2025 10:15:00, the oldest document then.
+struct BlockedAction {
+    const char* what;
+    std::function<Outcome(RegisterFixture&)> prepare; // done on the day of the registration
+    std::function<Answer(RegisterFixture&)> act;
+};
+
+const BlockedAction kBlockedActions[] = {
+    {"opening a shift", [](RegisterFixture&) { return Outcome{}; },
+     [](RegisterFixture& f) { return f.Settings(f.device->OpenShift()); }},
+    {"closing the shift", [](RegisterFixture& f) { return f.device->OpenShift(); },
+     [](RegisterFixture& f) { return f.Call("PrintReportWithCleaning"); }},
+    {"re-registration", [](RegisterFixture&) { return Outcome{}; },
+     [](RegisterFixture& f) { return f.Reregister(2, Valid::INN, Valid::RNM, 1, 0); }},
+    {"closing the fiscal mode", [](RegisterFixture&) { return Outcome{}; },
+     [](RegisterFixture& f) { return f.Call("FNCloseFiscalMode"); }},
+};
+
+TEST_F(OFDExchange, ADocumentUnconfirmedFor30DaysStopsEveryDocumentUntilTheOFDAnswers) {
+    const DeviceSeconds registered = now;
+    for (const BlockedAction& action : kBlockedActions) {
+        SCOPED_TRACE(action.what);
+        now = registered;
+        ASSERT_EQ(device->ResetToFactory().Number(), 0);
+        ASSERT_EQ(RegisterWithOFD().code, 0);
+        ASSERT_EQ(action.prepare(*this).Number(), 0);
+        now = registered + 30 * kSecondsPerDay;
+        const DeviceState before = device->State();
+        EXPECT_ANSWER(action.act(*this), 60,
+                      "ФН заблокирован: документ ждет подтверждения ОФД 30 дней и более, нужна передача "
+                      "документов в ОФД: самый ранний неподтвержденный документ от 18.03.2025 10:15:00");
+        EXPECT_EQ(device->State(), before);
+        EXPECT_EQ(Warnings(), 0x08);
+
+        ASSERT_EQ(device->DeliverToOFD().Number(), 0);
+        EXPECT_ANSWER(action.act(*this), 0, "Ошибок нет");
+    }
+}
+
+TEST_F(OFDExchange, TheBlockComesOnTheThirtiethDayNotBefore) {
+    ASSERT_EQ(RegisterWithOFD().code, 0);
+    now += 30 * kSecondsPerDay - 1;
+    EXPECT_ANSWER(Settings(device->OpenShift()), 0, "Ошибок нет");
+    now += 1;
+    EXPECT_EQ(Call("PrintReportWithCleaning").code, 60);
+}
+
+// The settings dialog's "ОФД не отвечает N дней" ages the waiting documents, so a trainer can stage the
+// warning and the block without waiting for them.
+TEST_F(OFDExchange, TheOFDsSilenceCanBeStagedInDays) {
+    ASSERT_EQ(RegisterWithOFD().code, 0); // 18.03.2025 10:15:00
+    now += 3600;
+    EXPECT_ANSWER(Settings(device->SetOFDSilentDays(45)), 0, "Ошибок нет");
+    EXPECT_EQ(device->State().fiscalDrive.oldestUnconfirmed, now - 45 * kSecondsPerDay);
+    EXPECT_EQ(Warnings(), 0x08);
+    EXPECT_EQ(Settings(device->OpenShift()).code, 60);
+    EXPECT_EQ(Reregister(3, Valid::INN, Valid::RNM, 1, 0).code, 60);
+
+    EXPECT_ANSWER(Settings(device->SetOFDSilentDays(4)), 0, "Ошибок нет");
+    EXPECT_EQ(Warnings(), 0x00);
+    EXPECT_EQ(Settings(device->OpenShift()).code, 0);
+
+    EXPECT_ANSWER(Settings(device->SetOFDSilentDays(3651)), 26,
+                  "Значение вне допустимого диапазона: от 0 до 3650 дней");
+    EXPECT_EQ(Settings(device->SetOFDSilentDays(-1)).code, 26);
+    ASSERT_EQ(device->DeliverToOFD().Number(), 0);
+    const DeviceState confirmed = device->State();
+    EXPECT_ANSWER(Settings(device->SetOFDSilentDays(45)), 0, "Ошибок нет");
+    EXPECT_EQ(device->State(), confirmed) << "nothing waits, nothing ages";
 }
 
 TEST_F(OFDExchange, DeliveringWithNothingOwedChangesNothing) {

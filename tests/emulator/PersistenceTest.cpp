@@ -3,6 +3,7 @@
 
 #include "RegisterFixture.h"
 
+#include "FormatTwoState.h"
 #include "emulator/StateJson.h"
 
 #include <cerrno>
@@ -55,9 +56,12 @@ DeviceState EveryFieldSet(DeviceSeconds now) {
     s.serialNumber = u"00107700001234";
     s.fnSupported = false;
     s.fault = SimulatedFault::PaperOut;
+    s.clockOffset = -5 * 3600 - 17;
     s.shift = {true, now - 3600, 41};
+    s.usedDriveNumbers = {u"9961000100004321", u"9961000100005555"};
     FiscalDriveState& d = s.fiscalDrive;
     d.serialNumber = u"9961000100007777";
+    d.model = FNModel::Months36;
     d.phase = FNPhase::Fiscal;
     d.lastDocumentNumber = 3000000000u;
     d.lastDocumentTime = now - 60;
@@ -113,6 +117,51 @@ TEST_F(Persistence, AFileOfTheFirstFormatIsReadAsADriveThatOwesTheOFDNothing) {
     Start();
     EXPECT_EQ(Utf8(device->StateFileNotice()), "");
     EXPECT_EQ(device->State(), registered);
+}
+
+// A file the register of the second format wrote: registered with the OFD, re-registered for reason 4
+// (the top of the range), shift 8 open, three documents waiting for the OFD. It loads with the clock at
+// the computer's local time, a drive of the default model and no earlier drives, and works on.
+TEST_F(Persistence, AFileOfTheSecondFormatLoadsWithTheNewFieldsAtTheirDefaults) {
+    Stop();
+    WriteBytes(StatePath(), kFormatTwoState);
+    localOffset = 3 * 3600;
+    now = ToDeviceSeconds({2025, 3, 18, 8, 0, 0}); // 11:00 on the computer's local clock
+    Start();
+    EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+    const DeviceState& s = device->State();
+    EXPECT_EQ(s.clockOffset, 3 * 3600);
+    EXPECT_EQ(s.fiscalDrive.model, FNModel::Months13);
+    EXPECT_TRUE(s.usedDriveNumbers.empty());
+    EXPECT_EQ(s.fiscalDrive.validUntil, ToDeviceSeconds({2026, 4, 22})) << "the validity it was given stays";
+    EXPECT_EQ(s.fiscalDrive.lastRegistration->reasonCode, 4);
+    EXPECT_EQ(s.fiscalDrive.unconfirmedDocuments, 3u);
+    EXPECT_EQ(s.shift.lastClosedNumber, 7);
+
+    EXPECT_ANSWER(Call("PrintReportWithCleaning"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->DocumentNumber(), 4);
+    ASSERT_EQ(driver->GetECRStatus(), 0);
+    EXPECT_EQ(driver->SessionNumber(), 8);
+    EXPECT_EQ(driver->Date() + driver->Time(), ToDateTime(ToDeviceSeconds({2025, 3, 18, 11, 0, 0})));
+    const nlohmann::json written = nlohmann::json::parse(Bytes(StatePath()));
+    EXPECT_EQ(written["format"], 3);
+    EXPECT_EQ(written["clockOffset"], 3 * 3600);
+    EXPECT_EQ(written["fiscalDrive"]["model"], "months13");
+    Start();
+    EXPECT_EQ(device->State().clockOffset, 3 * 3600) << "kept, now that the file has it";
+}
+
+// Re-registrations for every reason the page offers that fits a registered drive, each reloaded.
+TEST_F(Persistence, AReregistrationForEachReasonIsReloaded) {
+    ASSERT_EQ(Register().code, 0);
+    for (int32_t reason : {2, 3, 4}) {
+        SCOPED_TRACE(reason);
+        ASSERT_EQ(Reregister(reason).code, 0);
+        const DeviceState saved = device->State();
+        Start();
+        EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+        EXPECT_EQ(device->State(), saved);
+    }
 }
 
 TEST_F(Persistence, EverythingTheRegisterKnowsSurvivesARestart) {
@@ -258,6 +307,33 @@ const Damage kDamages[] = {
          j["fiscalDrive"]["oldestUnconfirmed"] = "2025-03-18T10:15:00";
      }),
      "недопустимое состояние: счетчик неподтвержденных ОФД документов не согласован с документами ФН."},
+    {"a drive that has handed everything to the OFD and still has unconfirmed documents", Edited([](auto& j) {
+         j["fiscalDrive"]["phase"] = "closed";
+         j["fiscalDrive"]["unconfirmedDocuments"] = 1;
+         j["fiscalDrive"]["oldestUnconfirmed"] = "2025-03-18T10:15:00";
+     }),
+     "недопустимое состояние: ФН передал все данные в ОФД, но у него есть неподтвержденные документы."},
+    {"a shift open after the last shift number", Edited([](auto& j) {
+         j["shift"]["open"] = true;
+         j["shift"]["lastClosedNumber"] = 2147483647;
+     }),
+     "недопустимое состояние: открыта смена после смены 2147483647, ее нельзя закрыть."},
+    {"a shift open with no document number left for its report", Edited([](auto& j) {
+         j["shift"]["open"] = true;
+         j["fiscalDrive"]["lastDocumentNumber"] = 4294967295u;
+     }),
+     "недопустимое состояние: смена открыта, но у ФН нет номера для отчета о ее закрытии."},
+    {"an unknown drive model", Edited([](auto& j) { j["fiscalDrive"]["model"] = "months24"; }), kUnreadable},
+    {"a clock more than a century off", Edited([](auto& j) { j["clockOffset"] = 3200000000LL * 2; }),
+     "недопустимое состояние: часы ККТ отстоят от времени компьютера больше чем на 100 лет."},
+    {"an earlier drive number of 15 digits",
+     Edited([](auto& j) { j["usedDriveNumbers"] = nlohmann::json::array({"996100010000432"}); }),
+     "недопустимое состояние: номер прежнего ФН 996100010000432 не из 16 цифр."},
+    {"the present drive among the earlier ones",
+     Edited([](auto& j) { j["usedDriveNumbers"] = nlohmann::json::array({"9961000100004321"}); }),
+     "недопустимое состояние: номер ФН 9961000100004321 встречается среди ФН этой ККТ дважды."},
+    {"earlier drives not as a list", Edited([](auto& j) { j["usedDriveNumbers"] = "9961000100004322"; }),
+     kUnreadable},
     {"a drive waiting for the OFD with nothing owed",
      Edited([](auto& j) { j["fiscalDrive"]["phase"] = "closedAwaitingOfd"; }),
      "недопустимое состояние: ФН ждет подтверждения ОФД, но неподтвержденных документов нет."},
@@ -380,7 +456,7 @@ TEST_F(Persistence, AnInterruptedWriteLeavesTheOldStateOnDiskAndInTheRegister) {
     EXPECT_EQ(driver->FNLifeState(), 0x03);
     EXPECT_EQ(static_cast<uint32_t>(driver->DocumentNumber()), static_cast<uint32_t>(documentBefore));
     ASSERT_EQ(driver->FNGetExpirationTime(), 0);
-    EXPECT_EQ(driver->RegistrationNumber(), 0);
+    EXPECT_EQ(driver->RegistrationNumber(), 1) << "the registration alone";
 
     Start();
     EXPECT_EQ(device->State(), stateBefore);
@@ -423,6 +499,28 @@ public:
         return {code, Utf8(second->GetProperty(DispId::ResultCodeDescription).AsString())};
     }
 };
+
+// A lock that fails for another reason than a holder (a file system without locks, say) is its own
+// error with the system's text, for every call and every change, and it is tried again at each.
+TEST_F(Persistence, ALockThatCannotBeTakenIsNotBusyButItsOwnError) {
+    ASSERT_EQ(Register().code, 0);
+    Stop();
+    bool fails = true;
+    lockCall = [&] {
+        return fails ? LockAttempt{LockAttempt::Result::Failed, u"No locks available"} : LockAttempt{};
+    };
+    Start();
+    const std::string expected = "Не удалось захватить ККТ: файл блокировки " +
+                                 (folder.Path() / "emulator.lock").string() + ": No locks available";
+    for (const char* method : {"ShowProperties", "GetECRStatus", "FNGetStatus", "PrintReportWithCleaning"}) {
+        SCOPED_TRACE(method);
+        EXPECT_ANSWER(Call(method), 6, expected);
+    }
+    EXPECT_ANSWER(Settings(device->OpenShift()), 6, expected);
+    fails = false;
+    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->FNLifeState(), 0x03) << "the state is read once the lock is had";
+}
 
 TEST_F(BusyRegister, EveryCallOfTheSecondProgramIsRefusedAsBusy) {
     int opened = 0;

@@ -30,6 +30,8 @@ EmulatorOptions RegisterFixture::Options(StateFile::WriteBytes writeBytes) {
     EmulatorOptions options;
     options.dataFolder = folder.Path();
     options.clock = [this] { return now; };
+    options.localOffset = [this] { return localOffset; };
+    options.lockCall = lockCall;
     options.writeBytes = std::move(writeBytes);
     options.report = [this](const std::u16string& text) { reports.push_back(text); };
     return options;

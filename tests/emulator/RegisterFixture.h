@@ -54,7 +54,10 @@ struct Answer {
 class RegisterFixture : public testing::Test {
 public:
     TempFolder folder;
+    // The computer's UTC clock; with the computer's local offset 0 the register's clock starts equal to it.
     DeviceSeconds now = ToDeviceSeconds({2025, 3, 18, 10, 15, 0});
+    int64_t localOffset = 0;
+    DeviceLock::LockCall lockCall;       // empty: the OS lock
     std::vector<std::u16string> reports; // notices the register gave besides its dialog
     SimulatedRegister* device = nullptr; // owned by driver
     std::unique_ptr<TQuorvel> driver;

@@ -210,10 +210,14 @@ TEST_F(RegisterLife, Table18FollowsRegistrationAndReregistration) {
     EXPECT_EQ(Utf8(driver->INN()), Utf8(Valid::INN12));
 }
 
+// A drive takes 12 registration reports, the registration counted as the first: 11 re-registrations.
 TEST_F(RegisterLife, ReregistrationsAreCountedAndRunOut) {
     ASSERT_EQ(Register().code, 0);
-    for (int32_t made = 1; made <= 12; ++made) {
-        ASSERT_EQ(Reregister(2 + made % 3).code, 0) << "re-registration " << made;
+    ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+    EXPECT_EQ(driver->RegistrationNumber(), 1);
+    EXPECT_EQ(driver->FreeRegistration(), 11);
+    for (int32_t made = 2; made <= 12; ++made) {
+        ASSERT_EQ(Reregister(2 + made % 3).code, 0) << "report " << made;
         ASSERT_EQ(driver->FNGetExpirationTime(), 0);
         EXPECT_EQ(driver->RegistrationNumber(), made);
         EXPECT_EQ(driver->FreeRegistration(), 12 - made);

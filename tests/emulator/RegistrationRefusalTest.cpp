@@ -72,7 +72,7 @@ TEST_P(RegistrationData, ReregistrationChecksTheSameData) {
     ASSERT_EQ(c.code == 0 ? Register(c.inn, c.rnm).code : Register().code, 0);
     EXPECT_ANSWER(Reregister(2, c.inn, c.rnm, c.taxType, c.workMode), c.code, c.description);
     ASSERT_EQ(driver->FNGetExpirationTime(), 0);
-    EXPECT_EQ(driver->RegistrationNumber(), c.code == 0 ? 1 : 0);
+    EXPECT_EQ(driver->RegistrationNumber(), c.code == 0 ? 2 : 1) << "the registration is the first report";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegistrationData, testing::ValuesIn(kDataCases));
@@ -93,8 +93,8 @@ TEST_F(RegistrationRefusal, ReasonCodeMustBeOneToFour) {
 }
 
 TEST_F(RegistrationRefusal, AnExpiredDriveMakesNoRegistrationButStillCloses) {
-    ASSERT_EQ(Register().code, 0);
-    AdvanceDays(kDriveValidityDays);
+    ASSERT_EQ(Register().code, 0); // 18.03.2025: a drive of 13 months is valid to 18.04.2026
+    now = ToDeviceSeconds({2026, 4, 18, 23, 59, 59});
     EXPECT_EQ(Reregister(2).code, 0) << "the last valid day still counts";
     AdvanceDays(1);
     EXPECT_ANSWER(Reregister(2), 34, "Истек срок действия ФН");
@@ -103,7 +103,7 @@ TEST_F(RegistrationRefusal, AnExpiredDriveMakesNoRegistrationButStillCloses) {
 }
 
 TEST_F(RegistrationRefusal, ADriveLeftUnregisteredPastItsValidityCannotBeRegistered) {
-    AdvanceDays(kDriveValidityDays + 1);
+    now = ToDeviceSeconds({2026, 4, 19}); // installed 18.03.2025, valid 13 months
     EXPECT_ANSWER(Register(), 34, "Истек срок действия ФН");
 }
 

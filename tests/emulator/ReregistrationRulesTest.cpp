@@ -81,7 +81,7 @@ TEST_F(ReregistrationRules, ReplacingTheDriveMakesItsFirstDocumentAndStartsItsFi
     EXPECT_EQ(driver->FNLifeState(), 0x03);
     ASSERT_EQ(driver->FNGetExpirationTime(), 0);
     EXPECT_EQ(Utf8(driver->SerialNumber()), "9961000100005555");
-    EXPECT_EQ(driver->Date(), DatePartOf(now) + kDriveValidityDays) << "validity runs from this report";
+    EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds({2026, 5, 19}))) << "13 months from this report";
     EXPECT_EQ(driver->RegistrationNumber(), 1);
     EXPECT_EQ(driver->FreeRegistration(), 11);
     ASSERT_EQ(driver->FNGetFiscalizationResult(), 0);

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QLabel>
 
+#include <limits>
+
 namespace {
 
 struct RowDesign {
@@ -76,7 +78,8 @@ TEST_F(OFDDesignTest, EachRowHasItsCaptionBesideItsEdit) {
         EXPECT_TRUE(label->alignment() & Qt::AlignVCenter) << row.label;
         EXPECT_EQ(edit->geometry(), QRect(112, row.top, 448, 21)) << row.edit;
         EXPECT_EQ(edit->isReadOnly(), row.readOnly) << row.edit;
-        EXPECT_EQ(edit->maxLength(), 32767) << row.edit; // Qt's default: no limit of the page's own
+        // no length limit at all, not even Qt's default of 32767
+        EXPECT_EQ(edit->maxLength(), std::numeric_limits<int>::max()) << row.edit;
         EXPECT_TRUE(edit->text().isEmpty()) << row.edit;
     }
 }
@@ -119,6 +122,21 @@ TEST_F(OFDDesignTest, ButtonsHaveTheirCaptionsPlacesAndGlyphs) {
         EXPECT_EQ(glyph.size(), QSize(24, 24)) << design.name;
         EXPECT_GT(glyph.pixelColor(12, 14).alpha(), 0) << design.name;
     }
+}
+
+// The main window builds this page hidden before its first frame: the glyphs are read only when the
+// page is first shown, so the start reads no picture and loads no image plugin.
+TEST(OFDGlyphs, AreReadWhenThePageIsFirstShown) {
+    TfmOFDParams page;
+    auto* open = page.findChild<TPngBitBtn*>("btnOpenFile");
+    auto* save = page.findChild<TPngBitBtn*>("btnSaveFile");
+    ASSERT_TRUE(open && save);
+    EXPECT_TRUE(open->icon().isNull());
+    EXPECT_TRUE(save->icon().isNull());
+    page.show();
+    EXPECT_EQ(open->icon().pixmap(24, 24).size(), QSize(24, 24));
+    EXPECT_EQ(save->icon().pixmap(24, 24).size(), QSize(24, 24));
+    EXPECT_NE(open->icon().pixmap(24, 24).toImage(), save->icon().pixmap(24, 24).toImage());
 }
 
 TEST_F(OFDDesignTest, GlyphIsPaintedTenPixelsFromTheLeftEdge) {

@@ -2,6 +2,7 @@
 // without harming the file that was there.
 
 #include "OFDPageTest.h"
+#include "widgets/RefusedRename.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,38 @@ TEST_F(OFDTemplateSaveTest, SavingOverATemplateReplacesItWhole) {
     EXPECT_EQ(FolderEntries(), QStringList({"shop.xml"}));
 }
 
+TEST_F(OFDTemplateSaveTest, AHundredThousandCharacterTextGoesThroughReadSaveAndLoadWhole) {
+    // an address of 100 000 characters, far past Qt's default edit limit of 32767, and a serial number
+    // of 40 000 in a read-only edit
+    QString address;
+    while (address.size() < 100000)
+        address += QStringLiteral("ул. Центральная %1, ").arg(address.size());
+    address.truncate(100000);
+    const QString serial(40000, QChar(u'7'));
+    fake.QueueValues(DispId::ValueOfFieldString,
+                     {u"10.0.0.1", u"Магазин", u"Оператор 1", address.toStdU16String(), u"ОФД 1", u"ofd-site",
+                      u"7707083893", u"tax-site", serial.toStdU16String(), u"7712345678", u"", u""});
+    fake.QueueValues(DispId::ValueOfFieldInteger, {900, 60});
+
+    Press("btnRead");
+    ASSERT_EQ(Edit("edtAddress")->text().size(), 100000);
+    EXPECT_EQ(Edit("edtAddress")->text(), address);
+    EXPECT_EQ(Edit("edtKKTSerial")->text(), serial);
+    // the operator can type on past the end
+    Edit("edtAddress")->end(false);
+    QTest::keyClicks(Edit("edtAddress"), "!");
+    EXPECT_EQ(Edit("edtAddress")->text(), address + "!");
+
+    const QString path = folder.filePath("long.xml");
+    Save(path);
+    EXPECT_TRUE(ReadFile(path).contains(("<Address>" + address + "!</Address>").toUtf8()));
+
+    SetTexts(OldTexts());
+    Open(path);
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(Edit("edtAddress")->text(), address + "!");
+}
+
 // Files grow no larger than the limit while the guard lives, as on a full disk; a write beyond it fails
 // instead of raising the signal that would end the process.
 class FileSizeLimit {
@@ -190,6 +223,24 @@ TEST_F(OFDTemplateSaveTest, AFailedSaveLeavesTheOldTemplateAsItWas) {
     // no half-written file is left behind beside it
     EXPECT_EQ(FolderEntries(), QStringList({"shop.xml"}));
     EXPECT_EQ(Texts(), other + QStringList(4));
+}
+
+TEST_F(OFDTemplateSaveTest, ARefusedRenameTellsTheUserAndLeavesTheOldTemplate) {
+    const QString path = folder.filePath("shop.xml");
+    SetTexts(kShopPage);
+    Save(path);
+    ASSERT_EQ(ReadFile(path), kShopFile);
+
+    const QStringList other = {"10.0.0.2", "901", "61", "Другой магазин", "", "", "", "", "", ""};
+    SetTexts(other);
+    RefusedRename refused;
+    Save(path);
+
+    EXPECT_EQ(refused.Attempts, 1);
+    EXPECT_EQ(boxes.Shown,
+              QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path + "\": Permission denied.")}));
+    EXPECT_EQ(ReadFile(path), kShopFile);
+    EXPECT_EQ(FolderEntries(), QStringList({"shop.xml"}));
 }
 
 TEST_F(OFDTemplateSaveTest, ANameThatCannotBeWrittenSaysWhy) {

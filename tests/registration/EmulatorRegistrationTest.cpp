@@ -134,7 +134,8 @@ TEST_F(EmulatorRegistrationTest, RegisterReadResultsReRegisterAndCloseTheFiscalM
     ExpectDocumentReport(reRegistration, "Перерегистрация ККТ", "Номер ФД");
     EXPECT_NE(ValueIn(reRegistration, "Номер ФД", 28), ValueIn(registration, "Номер ФД", 28));
     EXPECT_EQ(LastDocumentNumber(), ValueIn(reRegistration, "Номер ФД", 28));
-    EXPECT_EQ(ValueIn(ConnectionReport("btnGetFNStatus"), "Выполнено отчетов о перерегистрации", 26), "1");
+    // The drive counts its registration among these reports, so one re-registration makes two.
+    EXPECT_EQ(ValueIn(ConnectionReport("btnGetFNStatus"), "Выполнено отчетов о перерегистрации", 26), "2");
     ExpectResults(rnm, "3", "6", "4", reRegistration, "Номер ФД");
 
     const QStringList closing = Act("btnCloseFiscal");

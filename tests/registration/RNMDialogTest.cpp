@@ -208,12 +208,10 @@ TEST_F(RNMDialogTest, OnlyOKAfterGeneratingReturnsAnRNM) {
     const auto press = [](const char* button) {
         return [button](TfmRNM& dialog) { PressOn(&dialog, button); };
     };
-    const auto key = [](Qt::Key k) { return [k](TfmRNM& dialog) { QTest::keyClick(FocusOf(&dialog), k); }; };
     const Closing closings[] = {
         {"ОК after generating", true, press("btnGenerate"), u"0000001234057849"},
         {"ОК before generating", false, press("btnGenerate"), u""},
         {"Отмена after generating", true, press("btnCancel"), u""},
-        {"Escape after generating", true, key(Qt::Key_Escape), u""},
         {"the close box after generating", true, [](TfmRNM& dialog) { dialog.close(); }, u""},
     };
     for (const Closing& closing : closings) {
@@ -226,6 +224,88 @@ TEST_F(RNMDialogTest, OnlyOKAfterGeneratingReturnsAnRNM) {
         EXPECT_EQ(rnm, closing.result) << closing.how;
     }
     EXPECT_TRUE(NoDialogLeft());
+}
+
+TEST_F(RNMDialogTest, EscapeNeitherClosesTheDialogNorLosesTheRNM) {
+    QStringList focusedAtEscape;
+    bool openAfterEscape = true;
+    QString rnmAfterEscape;
+    const std::u16string rnm = Run(u"1234567894", [&](TfmRNM& dialog) {
+        Generate(dialog, "1234", "1234567894", "12345678");
+        for (const char* control : {"edtSerial", "edtRNM", "btnCancel", "btnGenerate"}) {
+            QWidget* widget = ChildOf<QWidget>(&dialog, control);
+            widget->setFocus();
+            QTest::keyClick(widget, Qt::Key_Escape);
+            focusedAtEscape << control;
+            openAfterEscape = openAfterEscape && dialog.isVisible();
+        }
+        rnmAfterEscape = TextOf(&dialog, "edtRNM");
+        // the title bar's close box still cancels
+        dialog.close();
+    });
+    EXPECT_EQ(focusedAtEscape.size(), 4);
+    EXPECT_TRUE(openAfterEscape);
+    EXPECT_EQ(rnmAfterEscape, "0000001234057849");
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(rnm, u"");
+}
+
+struct ButtonKey {
+    const char* button;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool generateFirst;
+    // what the press shows: the dialog still open, its RNM, and what the dialog returned
+    bool open;
+    QString rnmShown;
+    std::u16string result;
+};
+
+TEST_F(RNMDialogTest, EnterOrSpaceOnAFocusedButtonPressesThatButton) {
+    const ButtonKey presses[] = {
+        {"btnOK", Qt::Key_Return, Qt::NoModifier, false, true, "0000001234057849", u""},
+        {"btnOK", Qt::Key_Enter, Qt::KeypadModifier, false, true, "0000001234057849", u""},
+        {"btnOK", Qt::Key_Space, Qt::NoModifier, false, true, "0000001234057849", u""},
+        {"btnGenerate", Qt::Key_Return, Qt::NoModifier, true, false, "0000001234057849", u"0000001234057849"},
+        {"btnGenerate", Qt::Key_Space, Qt::NoModifier, true, false, "0000001234057849", u"0000001234057849"},
+        {"btnCancel", Qt::Key_Return, Qt::NoModifier, true, false, "0000001234057849", u""},
+        {"btnCancel", Qt::Key_Space, Qt::NoModifier, true, false, "0000001234057849", u""},
+    };
+    for (const ButtonKey& press : presses) {
+        const std::string name =
+            std::string(press.button) + " key " + QKeySequence(press.key).toString().toStdString();
+        bool open = false;
+        QString rnmShown;
+        const std::u16string rnm = Run(u"1234567894", [&](TfmRNM& dialog) {
+            TypeInto(&dialog, "edtKKTNumber", "1234");
+            TypeInto(&dialog, "edtSerial", "12345678");
+            if (press.generateFirst)
+                PressOn(&dialog, "btnOK");
+            QPushButton* button = ChildOf<QPushButton>(&dialog, press.button);
+            button->setFocus();
+            QTest::keyClick(button, press.key, press.modifiers);
+            open = dialog.isVisible();
+            rnmShown = TextOf(&dialog, "edtRNM");
+        });
+        EXPECT_EQ(open, press.open) << name;
+        EXPECT_EQ(rnmShown, press.rnmShown) << name;
+        EXPECT_EQ(rnm, press.result) << name;
+    }
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_TRUE(NoDialogLeft());
+}
+
+TEST_F(RNMDialogTest, EnterOnReadReadsTheSerialNumber) {
+    fake.SetValue(DispId::ValueOfFieldString, OleVariant(std::u16string(u"00106700012345")));
+    QString serial;
+    Run(u"", [&](TfmRNM& dialog) {
+        QPushButton* read = ChildOf<QPushButton>(&dialog, "btnReadSerial");
+        read->setFocus();
+        QTest::keyClick(read, Qt::Key_Return);
+        serial = TextOf(&dialog, "edtSerial");
+    });
+    EXPECT_EQ(serial, "00106700012345");
+    EXPECT_EQ(fake.Calls(), std::vector<std::string>({"ReadTable"}));
 }
 
 TEST_F(RNMDialogTest, EnterInAFieldGeneratesNothingAndClosesNothing) {
@@ -325,6 +405,32 @@ TEST_F(RNMDialogTest, ReadTakesTheWholeSerialNumberAndTheRNMItsFirstTwenty) {
     EXPECT_EQ(serialAfterTyping, "0123456789012345678901234");
     EXPECT_EQ(rnm, u"0000001234048843");
     EXPECT_TRUE(boxes.Shown.isEmpty());
+}
+
+TEST_F(RNMDialogTest, ALongSerialNumberShortenedByTheOperatorCannotBeTypedLongAgain) {
+    fake.SetValue(DispId::ValueOfFieldString, OleVariant(std::u16string(u"0123456789012345678901234")));
+    QStringList shown;
+    Run(u"", [&](TfmRNM& dialog) {
+        PressOn(&dialog, "btnReadSerial");
+        QLineEdit* field = ChildOf<QLineEdit>(&dialog, "edtSerial");
+        field->end(false);
+        // three characters off the end, then three typed back: the text stays at 22
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        TypeKeys(field, "abc");
+        shown << field->text();
+        // one off the middle; typing there adds nothing either, and the caret stays where it was
+        field->setCursorPosition(10);
+        QTest::keyClick(field, Qt::Key_Delete);
+        TypeKeys(field, "x");
+        shown << field->text() << QString::number(field->cursorPosition());
+        // pasted over a selection, a text keeps at most the length it had
+        field->setSelection(0, 2);
+        field->insert("ABCDEFGH");
+        shown << field->text();
+    });
+    EXPECT_EQ(shown, QStringList(
+                         {"0123456789012345678901", "012345678912345678901", "10", "AB2345678912345678901"}));
 }
 
 TEST_F(RNMDialogTest, ALongSerialNumberShortenedToTheLimitGetsTheLimitBack) {

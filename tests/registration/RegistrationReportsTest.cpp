@@ -5,6 +5,10 @@
 #include "RegistrationTest.h"
 
 #include "platform/widgets/RegionalFormats.h"
+#include "widgets/MemoContextMenu.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -80,6 +84,26 @@ TEST_F(RegistrationReportsTest, ResultsReportWithItsTitleAsAPlainLine) {
                                                   Value("Номер ФД", "5"),
                                                   Value("Фискальный признак", "3000000000"),
                                               }));
+}
+
+TEST_F(RegistrationReportsTest, TheResultsReportSavedFromTheMemosMenuHoldsItsLines) {
+    ReportOf("btnGetFiscalResult");
+    QTemporaryDir folder;
+    const QString path = folder.filePath("итоги.txt");
+    boxes.FileNames.push_back(path);
+    ASSERT_TRUE(ChooseSaveReport(*Memo()));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              " Итоги регистрации\n" + kSeparator + "\n" + Value("ИНН", "7707083893  ") + "\n" +
+                  Value("Рег. номер ККТ", "0000001234057849") + "\n" +
+                  Value("Код Сист. налогообложения", "9") + "\n" + Value("Режим работы", "5") + "\n" +
+                  Value("Дата", "05.03.2024") + "\n" + Value("Время", "14:07:09") + "\n" +
+                  Value("Код причины перерегистрации", "4") + "\n" + Value("Номер ФД", "5") + "\n" +
+                  Value("Фискальный признак", "3000000000") + "\n");
+    EXPECT_EQ(boxes.Shown, QList<ShownBox>());
+    EXPECT_EQ(Lines().size(), 11);
 }
 
 TEST_F(RegistrationReportsTest, CodesAreSignedWhileDocumentNumbersAndFiscalSignsAreUnsigned) {
