@@ -41,6 +41,11 @@ else()
     # 1 24: the process's manifest (CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST).
     set(KKT_RC_MANIFEST "1 24 \"${KKT_MANIFEST}\"")
 endif()
+# The minor version as the resource compiler reads a number: "0" where the project has none.
+set(KKT_VERSION_MINOR ${PROJECT_VERSION_MINOR})
+if(NOT KKT_VERSION_MINOR)
+    set(KKT_VERSION_MINOR 0)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/app/windows/kktreg.rc.in ${CMAKE_CURRENT_BINARY_DIR}/kktreg.rc @ONLY)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/kktreg.rc PROPERTIES OBJECT_DEPENDS "${KKT_ICON_FILE};${KKT_MANIFEST}")
 target_sources(kktreg PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/kktreg.rc ${KKT_ICON_FILE})

@@ -7,7 +7,7 @@
 # KKT_WINE_DLL_PATH, if set, is a folder of DLLs the program loads (Qt's bin/ in a build against Qt).
 set -u
 prefix=$1
-exe=$2
+exe=$(realpath "$2")
 shift 2
 . "$(dirname "$0")/wine-env.sh"
 # Named by process, since several ctest entries may run one executable side by side.

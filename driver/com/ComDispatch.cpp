@@ -1,5 +1,6 @@
 #include "driver/com/ComDispatch.h"
 
+#include "driver/com/ClassBitness.h"
 #include "driver/com/ComError.h"
 #include "driver/com/ComPtr.h"
 #include "driver/com/ComVariant.h"
@@ -45,10 +46,10 @@ private:
         CLSID classId{};
         HRESULT result = CLSIDFromProgID(Wide(progId), &classId);
         if (FAILED(result))
-            RaiseComError(result);
+            RaiseCreationError(progId, result);
         result = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, FDispatch.PutVoid());
         if (FAILED(result))
-            RaiseComError(result);
+            RaiseCreationError(progId, result);
     }
 
     // The dispatch identifier of a method, asked of the control once per name.
