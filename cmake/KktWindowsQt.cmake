@@ -17,6 +17,12 @@ if(NOT KKT_WINDOWS_QT_DIR AND KKT_WINDOWS_QT_ARCHIVE)
     if(NOT EXISTS ${unpacked}/lib/cmake/Qt6/Qt6Config.cmake)
         message(FATAL_ERROR "${KKT_WINDOWS_QT_ARCHIVE} holds no ${unpacked_name}/lib/cmake/Qt6")
     endif()
+    # Qt's translations are not part of it (Debian ships them apart, the same files on every system):
+    # the tests run against this Qt where the program looks for its Russian texts.
+    find_file(KKT_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+    if(KKT_QTBASE_RU)
+        file(COPY ${KKT_QTBASE_RU} DESTINATION ${unpacked}/translations)
+    endif()
     set(KKT_WINDOWS_QT_DIR ${unpacked} CACHE PATH "" FORCE)
 endif()
 if(NOT KKT_WINDOWS_QT_DIR)

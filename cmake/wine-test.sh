@@ -4,7 +4,8 @@
 # final "[  PASSED  ]" line with no "[  FAILED  ]" line, no report of an unhandled exception or page
 # fault, and an XML result file that records no failure.
 # Usage: wine-test.sh <prefix folder> <test.exe> [arguments...]
-# KKT_WINE_DLL_PATH, if set, is a folder of DLLs the program loads (Qt's bin/ in a build against Qt).
+# KKT_WINE_DLL_PATH, if set, is a folder of DLLs the program loads (Qt's bin/ in a build against Qt);
+# KKT_WINE_X, if set, runs it on a display of its own (Xvfb).
 set -u
 prefix=$1
 exe=$(realpath "$2")
@@ -23,8 +24,16 @@ if [ -n "${KKT_WINE_DLL_PATH:-}" ]; then
     export WINEPATH="$(windows_path "$KKT_WINE_DLL_PATH")"
 fi
 
-env -u DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    "$KKT_WINE" "$exe" --gtest_output="xml:$(windows_path "$result")" "$@" >"$log" 2>&1
+# The program's own arguments last, after those of Wine and the result file.
+wine_arguments="WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml="
+if [ -n "${KKT_WINE_X:-}" ]; then
+    # Widget tests wait for their windows to be shown and painted, which Wine does only on a display.
+    set -- xvfb-run -a -s "-noreset -nolisten tcp -screen 0 1024x768x24" \
+        env $wine_arguments "$KKT_WINE" "$exe" --gtest_output="xml:$(windows_path "$result")" "$@"
+else
+    set -- env -u DISPLAY $wine_arguments "$KKT_WINE" "$exe" --gtest_output="xml:$(windows_path "$result")" "$@"
+fi
+"$@" >"$log" 2>&1
 code=$?
 cat "$log"
 
