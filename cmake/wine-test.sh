@@ -28,7 +28,10 @@ fi
 wine_arguments="WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml="
 if [ -n "${KKT_WINE_X:-}" ]; then
     # Widget tests wait for their windows to be shown and painted, which Wine does only on a display.
+    # With a window manager: without one Wine waits up to two seconds for each hidden window to be
+    # withdrawn, which makes every test that closes a window two seconds longer.
     set -- xvfb-run -a -s "-noreset -nolisten tcp -screen 0 1024x768x24" \
+        sh -c 'if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & fi; exec "$@"' sh \
         env $wine_arguments "$KKT_WINE" "$exe" --gtest_output="xml:$(windows_path "$result")" "$@"
 else
     set -- env -u DISPLAY $wine_arguments "$KKT_WINE" "$exe" --gtest_output="xml:$(windows_path "$result")" "$@"
