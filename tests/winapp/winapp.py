@@ -238,6 +238,7 @@ def main():
     except (Failure, subprocess.SubprocessError) as failure:
         print("FAILED:", failure)
         if "DISPLAY" in session.env:
+            os.makedirs(shots, exist_ok=True)
             subprocess.run(["import", "-window", "root", os.path.join(shots, "failure.png")], env=session.env)
         return 1
     finally:
