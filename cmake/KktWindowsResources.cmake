@@ -24,6 +24,11 @@ else()
     add_executable(kkticon ${kkticon_sources})
     target_include_directories(kkticon PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(kkticon PRIVATE Qt6::Gui)
+    # On Windows itself the tool runs during the build, before anything is deployed: it gets the Qt
+    # DLLs next to it.
+    add_custom_command(TARGET kkticon POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:kkticon> $<TARGET_FILE_DIR:kkticon>
+        COMMAND_EXPAND_LISTS)
     set(kkticon kkticon)
 endif()
 add_custom_command(OUTPUT ${KKT_ICON_FILE}

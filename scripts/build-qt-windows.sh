@@ -7,13 +7,13 @@
 #
 #   scripts/build-qt-windows.sh x86_64|i686 [output folder]
 #
-# leaves qt-<version>-mingw-<arch>.tar.xz in the output folder (default: qt-windows/ beside this
-# repository's build folders); then `KKT_WINDOWS_QT=<output folder> ./test.sh`.
+# leaves qt-<version>-mingw-<arch>.tar.xz in the output folder (default: build-qt-windows/ in this
+# repository, ignored by git like the build folders); then `KKT_WINDOWS_QT=<output folder> ./test.sh`.
 # Needs: qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64 (or -i686) cmake ninja-build xz-utils, and
 # deb-src access to the Debian archive the machine uses (its own apt source list is left as it is).
 set -euo pipefail
 arch=${1:?x86_64 or i686}
-out=$(realpath -m "${2:-$(dirname "$0")/../qt-windows}")
+out=$(realpath -m "${2:-$(dirname "$0")/../build-qt-windows}")
 case "$arch" in x86_64 | i686) ;; *) echo "x86_64 or i686" >&2; exit 2 ;; esac
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev) # e.g. 6.4.2+dfsg-10
 upstream=${version%%+*}
