@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; exits non-zero on any failure.
-# Three stages: the program and all its tests on this machine (build/); the Windows stage (build-win/):
-# the Qt-free core with the adapter for the installed COM control, cross-built with mingw-w64 and
-# tested under Wine against a test COM server; and the tests again under the sanitizers, with bounded
-# fuzz runs (build-sanitize/).
+# Three stages: the program and all its tests on this machine (build/); the Windows stages (build-win64/,
+# build-win32/): kktreg.exe cross-built with mingw-w64 for each bitness, its tests and the program itself
+# run under Wine against a test COM server, and the folder a user downloads, zipped; and the tests again
+# under the sanitizers, with bounded fuzz runs (build-sanitize/).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
@@ -16,11 +16,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKKT_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DKKT_BUILD_GUI=OFF -DKKT_BUILD_TESTS=ON
-cmake --build build-win -j "$jobs"
-# A test that hangs under Wine (a crash waiting on a dialog, a stuck server) ends at the timeout.
-(cd build-win && ctest --output-on-failure -j "$jobs" --timeout 180)
+# The Windows stages, 64- and 32-bit (scripts/windows-stage.sh): the whole program with Qt for Windows
+# from KKT_WINDOWS_QT (.ci/run points it at ../shared/toolchains), else the Qt-free core alone.
+if [ -z "${KKT_WINDOWS_QT:-}" ] && [ -d ../shared/toolchains ]; then
+    export KKT_WINDOWS_QT=../shared/toolchains
+fi
+scripts/windows-stage.sh x86_64
+scripts/windows-stage.sh i686
 
 # The same tests again, built by clang under AddressSanitizer and UndefinedBehaviorSanitizer, with the
 # fuzz targets, each of which runs its committed inputs and a bounded number of new ones (label "fuzz").

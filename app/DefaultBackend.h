@@ -1,10 +1,17 @@
 #pragma once
 // The program's choice of the control behind the driver: the simulated register, or on a Windows build
 // with the COM backend the maker's installed control under its ProgID. The choice is a build option and
-// lives here, at the program's top, so that the driver layer knows only the contract.
+// lives here, at the program's top, so that the driver layer knows only the contract. The ProgID is a
+// build option too, which the environment variable KKTREG_PROGID overrides for the whole run.
 
 #include "driver/QuorvelLib_TLB.h"
 
 #include <memory>
 
 std::unique_ptr<IQuorvelDispatch> CreateDefaultBackend();
+
+#if defined(KKT_DRIVER_BACKEND_COM)
+#include <string>
+// The ProgID the COM backend creates: KKTREG_PROGID as it was at the first call, else the build's.
+std::u16string DriverProgId();
+#endif

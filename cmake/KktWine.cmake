@@ -1,7 +1,18 @@
+include_guard(GLOBAL)
 # The Windows tests of a mingw-w64 cross-build run through Wine, each in the Wine prefix below the build
-# folder; the ctest fixture kkt_wine_prefix makes that prefix before the first of them.
+# folder; the ctest fixture kkt_wine_prefix makes that prefix before the first of them. A test
+# executable runs through wine-test.sh, which fails it on a crash whatever exit code Wine reports.
 find_program(KKT_WINE wine REQUIRED)
 set(KKT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env -u DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= WINEPREFIX=${KKT_WINE_PREFIX} ${KKT_WINE})
 set(KKT_WINE_FIXTURE kkt_wine_prefix)
+if(KKT_WINDOWS_QT_DIR)
+    # Qt's DLLs, and through them its plugins, are found in Qt's own folder.
+    set(KKT_WINE_DLL_DIR ${KKT_WINDOWS_QT_DIR}/bin)
+else()
+    set(KKT_WINE_DLL_DIR -)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${KKT_WINE_PREFIX} ${KKT_WINE_DLL_DIR})
+set(KKT_TEST_LAUNCHER sh ${PROJECT_SOURCE_DIR}/cmake/wine-test.sh ${KKT_WINE_PREFIX})
+if(KKT_WINDOWS_QT_DIR)
+    set(KKT_TEST_LAUNCHER env KKT_WINE_DLL_PATH=${KKT_WINE_DLL_DIR} ${KKT_TEST_LAUNCHER})
+endif()

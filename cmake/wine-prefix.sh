@@ -1,22 +1,67 @@
 #!/bin/sh
-# Makes the Wine prefix the Windows tests run in (once per build folder), with the crash dialog off so
-# that a crashing test ends instead of waiting for a click, and registers the given COM server DLLs.
+# Makes the Wine prefix the Windows tests run in (once per build folder and Wine installation), with the
+# crash dialog off so that a crashing test ends instead of waiting for a click, the designed fonts mapped
+# to the metric-compatible faces this machine has, and registers the given COM server DLLs.
 # Usage: wine-prefix.sh <prefix folder> [server.dll ...]
 set -eu
 prefix=$1
 shift
+. "$(dirname "$0")/wine-env.sh"
 unset DISPLAY
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No .NET or HTML engine is needed, and without these Wine would offer to download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# A prefix remembers the Wine that made it: one made before 32-bit Wine was installed starts no 32-bit
+# program ("could not load kernel32.dll"), so a prefix of another installation (or made by another
+# version of this script) is made again.
+wine_key() {
+    {
+        "$KKT_WINE" --version
+        echo "32-bit: $KKT_WINE_RUNS_32BIT"
+        # and the recipe of the prefix itself
+        cat "$0"
+        dpkg-query -W 'wine*' 'libwine*' 2>/dev/null || true
+        ls -d /usr/lib/wine /usr/lib/*/wine/*-windows 2>/dev/null || true
+    } | cksum | cut -d' ' -f1
+}
+key=$(wine_key)
+if [ -f "$prefix/.kkt-ready" ] && [ "$(cat "$prefix/.kkt-ready")" != "$key" ]; then
+    echo "Wine prefix $prefix was made by another Wine installation or recipe: making it again"
+    "${WINESERVER:-wineserver}" -k 2>/dev/null || true
+    rm -rf "$prefix"
+fi
+
 if [ ! -f "$prefix/.kkt-ready" ]; then
     mkdir -p "$prefix"
-    wine wineboot --init >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
-    touch "$prefix/.kkt-ready"
+    "$KKT_WINE" wineboot --init >/dev/null 2>&1
+    # The crash dialog off, so that a crashing program ends instead of waiting for a click. Windows draws
+    # the forms in Tahoma, the task list in Arial and the reports in Courier New; Wine has none of them,
+    # and without a replacement it picks a serif face for the first two and a proportional one for the
+    # reports: the Liberation faces are metric-compatible stand-ins. Smoothed text as Windows draws it by
+    # default: Wine's unsmoothed small faces lose strokes (a 0 comes out as an X).
+    # One import for all the settings: every start of a Wine tool costs a second or two.
+    settings="$prefix/kkt-settings.reg"
+    cat >"$settings" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Tahoma"="Liberation Sans"
+"Arial"="Liberation Sans"
+"Courier New"="Liberation Mono"
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"FontSmoothing"="2"
+"FontSmoothingType"=dword:00000001
+"FontSmoothingGamma"=dword:00000578
+REG
+    "$KKT_WINE" regedit /S "$(printf 'Z:%s' "$settings" | tr / '\\')"
+    "${WINESERVER:-wineserver}" -w
+    echo "$key" >"$prefix/.kkt-ready"
 fi
 for dll in "$@"; do
-    wine regsvr32 /s "$(winepath -w "$dll")"
+    "$KKT_WINE" regsvr32 /s "$(printf 'Z:%s' "$(realpath "$dll")" | tr / '\\')"
 done
-wineserver -w

@@ -5,9 +5,11 @@ KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohm
 # The sanitizer build and the fuzz targets (clang with libFuzzer), and the benchmarks.
 KKT_CHECK_PACKAGES="clang libclang-rt-dev libbenchmark-dev"
 KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi python3-xlib at-spi2-core dbus"
-# The Windows stage of test.sh: a mingw-w64 cross-build of the Qt-free core and the COM adapter, tested
-# under Wine (widl, from mingw-w64-tools, compiles the test control's type library).
-KKT_WINDOWS_PACKAGES="g++-mingw-w64-x86-64 mingw-w64-tools wine wine64"
+# The Windows stage of test.sh: mingw-w64 cross-builds for 64- and 32-bit Windows, tested under 64- and
+# 32-bit Wine; the program under Wine driven with xdotool, read back with tesseract, in a Russian locale
+# made with localedef from the locales package; widl (mingw-w64-tools) compiles the test control's type
+# library.
+KKT_WINDOWS_PACKAGES="g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 wine32:i386 xdotool tesseract-ocr tesseract-ocr-rus locales"
 # A light window manager, to see the main window framed and placed as on a desktop.
 KKT_TEST_PACKAGES="$KKT_TEST_PACKAGES openbox"
 
@@ -30,6 +32,10 @@ kkt_install_missing() {
             echo "These packages are missing and installing them needs root: ${missing[*]}" >&2
             return 1
         fi
+    fi
+    # 32-bit packages (wine32:i386) need their architecture known to dpkg before the package lists are read.
+    if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${sudo[@]}" dpkg --add-architecture i386
     fi
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,5 +1,6 @@
 #include "driver/com/ControlHost.h"
 
+#include "driver/com/ClassBitness.h"
 #include "driver/com/ClientSite.h"
 #include "driver/com/ComError.h"
 
@@ -109,7 +110,5 @@ void ControlHost::Release() {
 }
 
 void ControlHost::Refuse(HRESULT code) {
-    std::u16string message = SystemErrorText(code) + u": " + FProgId;
-    // A hint about the control's bitness (a class registered for the other bitness only) goes here.
-    throw EOleException(message);
+    RaiseCreationError(FProgId, code);
 }

@@ -16,7 +16,14 @@ void SimulatedRegisterDriver::Start() {
     SetDriverBackendFactory(CreateDefaultBackend);
     CreateDriver();
     ASSERT_NE(Driver, nullptr);
+#if defined(KKT_DRIVER_BACKEND_COM)
+    // A Windows build makes the installed control: in the tests the test COM server, a simulated
+    // register in a fresh folder of its own behind IDispatch, so every call crosses COM. Its settings
+    // are the server's, out of reach.
+    ASSERT_EQ(dynamic_cast<EmulatorSettings*>(&Driver->Backend()), nullptr);
+#else
     ASSERT_NE(dynamic_cast<EmulatorSettings*>(&Driver->Backend()), nullptr);
+#endif
 }
 
 SimulatedRegisterDriver::~SimulatedRegisterDriver() {

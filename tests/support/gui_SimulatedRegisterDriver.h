@@ -19,7 +19,8 @@ public:
     // Points XDG_DATA_HOME at the temporary folder and creates the driver; call under
     // ASSERT_NO_FATAL_FAILURE.
     void Start();
-    // The simulated register's own settings, as its settings dialog reaches them.
+    // The simulated register's own settings, as its settings dialog reaches them; none where the
+    // register is behind COM.
     EmulatorSettings& Settings() const;
 
 private:

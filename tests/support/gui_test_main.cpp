@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+#if !defined(Q_OS_WIN)
+    // Under Wine the tests run on the windows platform, which needs no X display there and has the fonts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication application(argc, argv);
     SetRegionalFormats({QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss"), QLocale::c()});
     testing::InitGoogleTest(&argc, argv);

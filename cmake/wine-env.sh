@@ -1,0 +1,16 @@
+# Sourced by the Wine scripts: which Wine loader runs the programs. Debian's `wine` starts through the
+# 32-bit loader whenever wine32 is installed, and that fails outright on a kernel that runs no 32-bit
+# programs; there the 64-bit loader runs the 64-bit programs alone. Sets KKT_WINE (the command) and
+# KKT_WINE_RUNS_32BIT (yes or no).
+if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    KKT_WINE=wine
+    KKT_WINE_RUNS_32BIT=yes
+elif [ -x /usr/lib/wine/wine64 ]; then
+    KKT_WINE=/usr/lib/wine/wine64
+    KKT_WINE_RUNS_32BIT=no
+    export WINELOADER=/usr/lib/wine/wine64
+    [ -x /usr/lib/wine/wineserver64 ] && export WINESERVER=/usr/lib/wine/wineserver64
+else
+    KKT_WINE=wine
+    KKT_WINE_RUNS_32BIT=unknown
+fi

@@ -1,0 +1,20 @@
+#pragma once
+// A control registered for programs of the other bitness only: a 64-bit program cannot load a 32-bit
+// in-process control nor the other way round, and Windows keeps the two registrations in separate views
+// of the registry, so the program sees the bare "Class not registered". Said plainly instead.
+
+#include <objbase.h>
+
+#include <string>
+
+// The view of the registry that programs of the other bitness see.
+enum class RegistryView { Own, Other };
+
+// "32" or "64": the bitness of the programs whose view holds the in-process class of the ProgID, looked
+// up in the given view; empty where the view has none.
+std::u16string InProcessClassBitness(const std::u16string& progId, RegistryView view);
+
+// Raises EOleException for a failed creation of the control: where the class is registered only in the
+// other bitness's view, a message that says so and names the program's bitness to take; else the
+// system's text for the code, naming the ProgID.
+[[noreturn]] void RaiseCreationError(const std::u16string& progId, HRESULT code);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Windows stage of test.sh for one architecture (x86_64 or i686): cross-built with mingw-w64 into
+# build-win64/ or build-win32/ and tested under Wine in a prefix of that folder. With Qt for Windows
+# (KKT_WINDOWS_QT: a folder holding qt-6.4.2-mingw-<arch>.tar.xz, or that tarball unpacked) the whole
+# program: kktreg.exe, its Qt tests and page walks against the COM control, the program folder and zip,
+# and the program started from the unpacked zip. Without it the Qt-free core and the COM adapter only.
+# Usage: scripts/windows-stage.sh x86_64|i686
+set -euo pipefail
+cd "$(dirname "$0")/.."
+arch=${1:?x86_64 or i686}
+case "$arch" in
+x86_64) build=build-win64 ;;
+i686) build=build-win32 ;;
+*) echo "unknown architecture $arch" >&2; exit 2 ;;
+esac
+jobs="$(nproc)"
+
+qt_options=(-DKKT_BUILD_GUI=OFF)
+qt_name=qt-6.4.2-mingw-$arch
+if [ -n "${KKT_WINDOWS_QT:-}" ] && [ -f "$KKT_WINDOWS_QT/$qt_name.tar.xz" ]; then
+    qt_options=(-DKKT_BUILD_GUI=ON -DKKT_WINDOWS_QT_ARCHIVE="$(realpath "$KKT_WINDOWS_QT/$qt_name.tar.xz")")
+elif [ -n "${KKT_WINDOWS_QT:-}" ] && [ -d "$KKT_WINDOWS_QT/$qt_name/lib/cmake/Qt6" ]; then
+    qt_options=(-DKKT_BUILD_GUI=ON -DKKT_WINDOWS_QT_DIR="$(realpath "$KKT_WINDOWS_QT/$qt_name")")
+else
+    echo "Windows GUI stage skipped ($build): no Qt for Windows; set KKT_WINDOWS_QT to a folder with" \
+        "$qt_name.tar.xz (scripts/build-qt-windows.sh $arch makes it) to build and test kktreg.exe"
+fi
+
+# The widget and page tests against the scripted fake do not depend on the bitness: the 64-bit stage
+# runs them, the 32-bit one builds and runs what does (the COM adapter, the page walks through COM, the
+# bitness message and the program from its zip).
+gui_tests=ON
+[ "$arch" = i686 ] && gui_tests=OFF
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DKKT_BUILD_TESTS=ON -DKKT_BUILD_BENCH=OFF -DKKT_BUILD_GUI_TESTS=$gui_tests "${qt_options[@]}"
+cmake --build "$build" -j "$jobs"
+. cmake/wine-env.sh
+if [ "$arch" = i686 ] && [ "$KKT_WINE_RUNS_32BIT" != yes ]; then
+    # Wine runs 32-bit programs through a 32-bit Linux loader, which some kernels (virtual machines
+    # without 32-bit support) refuse to start: nothing of this stage could run there.
+    echo "Windows tests skipped ($build): built, but this machine runs no 32-bit programs" \
+        "(/usr/lib/wine/wine does not start); run this stage where 32-bit Wine works"
+    exit 0
+fi
+# A test that hangs under Wine (a crash waiting on a dialog, a stuck server) ends at the timeout.
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300)

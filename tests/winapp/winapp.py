@@ -1,0 +1,251 @@
+"""kktreg.exe as a user gets it: the zip unpacked into a fresh folder, started under Wine in a fresh
+prefix where only the test COM server is registered, on a virtual X display with a Russian locale. The
+window is found by its title and driven with the mouse and keyboard from outside (xdotool), at the
+positions the forms give; pictures of the three pages and of the RNM dialog are written on every run, and
+the status report is read back from the picture by text recognition. A DLL or plugin missing from the zip
+keeps the window from ever appearing, so the test fails.
+
+Usage: winapp.py <zip> <test server dll> <work folder> <screenshots folder> <source folder>
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ET
+import zipfile
+
+MAIN_TITLE = "Регистрация ККТ"
+RNM_TITLE = "Сформировать РНМ"
+TEST_PROGID = "KktReg.TestRegister"
+# The simulated register behind the test server, as a factory-fresh one answers.
+MODEL = "Кедр-Ф 02 (симулятор ККТ)"
+SERIAL = "00107700001234"
+TIMEOUT = 60
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(args, **kwargs):
+    kwargs.setdefault("timeout", TIMEOUT)
+    return subprocess.run(args, check=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, **kwargs)
+
+
+def widget_rect(ui_file, name):
+    """The geometry (x, y, width, height) the form gives a widget."""
+    for widget in ET.parse(ui_file).iter("widget"):
+        if widget.get("name") == name:
+            rect = widget.find("property[@name='geometry']/rect")
+            return tuple(int(rect.find(k).text) for k in ("x", "y", "width", "height"))
+    raise Failure("%s has no widget %s" % (ui_file, name))
+
+
+class Session:
+    def __init__(self, source, work, shots):
+        self.source = source
+        self.work = work
+        self.shots = shots
+        self.env = dict(os.environ)
+        self.processes = []
+
+    # --- the machine the user has ------------------------------------------------------------------------
+
+    def russian_locale(self):
+        """A Russian locale of our own (the machine may have none generated): Wine takes the user's
+        regional settings, dates and times included, from it."""
+        locales = os.path.join(self.work, "locale")
+        if not os.path.isdir(os.path.join(locales, "ru_RU.UTF-8")):
+            os.makedirs(locales, exist_ok=True)
+            # localedef exits 1 on mere warnings of the locale sources; the folder is what counts.
+            subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8", os.path.join(locales, "ru_RU.UTF-8")],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+        check(os.path.isdir(os.path.join(locales, "ru_RU.UTF-8")), "no Russian locale could be made")
+        self.env.update(LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
+
+    def unpack(self, archive):
+        target = os.path.join(self.work, "unpacked")
+        with zipfile.ZipFile(archive) as z:
+            z.extractall(target)
+        folders = [d for d in os.listdir(target) if os.path.isdir(os.path.join(target, d))]
+        check(len(folders) == 1, "the zip holds one folder: %s" % folders)
+        return os.path.join(target, folders[0])
+
+    def prefix(self, server):
+        prefix = os.path.join(self.work, "prefix")
+        self.env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.pop("WINEPATH", None)
+        self.env.pop("DISPLAY", None)
+        run(["sh", os.path.join(self.source, "cmake", "wine-prefix.sh"), prefix, server], env=self.env,
+            timeout=300)
+
+    def display(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                                 "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            check(chunk, "Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        # A window manager frames the windows as a desktop does.
+        if shutil.which("openbox"):
+            self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL))
+
+    def start(self, folder):
+        wine = ". %s/cmake/wine-env.sh && exec \"$KKT_WINE\" kktreg.exe" % self.source
+        env = dict(self.env, KKTREG_PROGID=TEST_PROGID)
+        self.processes.append(subprocess.Popen(["sh", "-c", wine], cwd=folder, env=env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+        for process in self.processes:
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        prefix = self.env.get("WINEPREFIX")
+        if prefix:
+            subprocess.run(["sh", "-c", ". %s/cmake/wine-env.sh; \"${WINESERVER:-wineserver}\" -k" % self.source],
+                           env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+
+    # --- the window from outside -------------------------------------------------------------------------
+
+    def xdotool(self, *args):
+        return run(["xdotool"] + list(args), env=self.env).stdout.decode().strip()
+
+    def window(self, title):
+        deadline = time.time() + TIMEOUT
+        while time.time() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                                   env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+            ids = found.stdout.decode().split()
+            if ids:
+                time.sleep(1.0)  # painted
+                return ids[-1]
+            time.sleep(0.5)
+        raise Failure("no window titled %r appeared within %d s" % (title, TIMEOUT))
+
+    def gone(self, title):
+        deadline = time.time() + TIMEOUT
+        while time.time() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                                   env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+            if not found.stdout.strip():
+                return
+            time.sleep(0.5)
+        raise Failure("window %r did not close" % title)
+
+    def click(self, window, x, y):
+        self.xdotool("mousemove", "--window", window, str(x), str(y))
+        self.xdotool("click", "1")
+        time.sleep(0.5)
+
+    def press_button(self, window, site, ui_file, name):
+        """Clicks the middle of a page's button, where the form puts it on the main window's site."""
+        x, y, w, h = widget_rect(ui_file, name)
+        self.click(window, site[0] + x + w // 2, site[1] + y + h // 2)
+
+    def picture(self, window, name):
+        os.makedirs(self.shots, exist_ok=True)
+        path = os.path.join(self.shots, name + ".png")
+        time.sleep(0.7)
+        run(["import", "-window", window, path], env=self.env)
+        return path
+
+
+def recognised_text(picture, work):
+    """The text of a picture as tesseract reads it, the picture enlarged first: the report memo's small
+    monospaced face is read far better at three times its size."""
+    big = os.path.join(work, "ocr.png")
+    run(["convert", picture, "-colorspace", "Gray", "-resize", "300%", big])
+    return run(["tesseract", big, "stdout", "-l", "rus+eng", "--psm", "6"]).stdout.decode(errors="replace")
+
+
+def loose(text):
+    return re.sub(r"\s+", " ", text)
+
+
+def scenario(session, zip_path, server):
+    source = session.source
+    connection_ui = os.path.join(source, "pages", "fmuConnection.ui")
+    registration_ui = os.path.join(source, "pages", "fmuRegistration.ui")
+    ofd_ui = os.path.join(source, "pages", "fmuOFDParams.ui")
+    site = widget_rect(os.path.join(source, "app", "fmuMain.ui"), "pnlSite")[:2]
+    tasks = widget_rect(os.path.join(source, "app", "fmuMain.ui"), "lvTasks")
+
+    folder = session.unpack(zip_path)
+    session.russian_locale()
+    session.prefix(server)
+    session.display()
+    session.start(folder)
+    main = session.window(MAIN_TITLE)
+
+    # The Connection page: the status report from the register behind COM, read back from the picture.
+    session.press_button(main, site, connection_ui, "btnGetStatus")
+    picture = session.picture(main, "connection")
+    text = recognised_text(picture, session.work)
+    with open(os.path.join(session.shots, "connection.txt"), "w") as f:
+        f.write(text)
+    lines = [loose(line) for line in text.splitlines()]
+    check(any("Модель" in line and "Кедр-Ф 02" in line for line in lines),
+          "the model line (%s) was not read from the picture:\n%s" % (MODEL, text))
+    check(any("Заводской номер" in line and SERIAL in line.replace(" ", "") for line in lines),
+          "the serial number line (%s) was not read from the picture:\n%s" % (SERIAL, text))
+
+    # The OFD settings page, after reading the register: the task list from the keyboard.
+    session.click(main, tasks[0] + 40, tasks[1] + 8)
+    session.xdotool("key", "--window", main, "Down")
+    time.sleep(0.5)
+    session.press_button(main, site, ofd_ui, "btnRead")
+    session.picture(main, "ofd_settings")
+
+    # The Registration page, and its RNM dialog.
+    session.click(main, tasks[0] + 40, tasks[1] + 8)
+    session.xdotool("key", "--window", main, "Down", "Down")
+    time.sleep(0.5)
+    session.picture(main, "registration")
+    session.press_button(main, site, registration_ui, "btnGetRNM")
+    dialog = session.window(RNM_TITLE)
+    session.picture(dialog, "rnm_dialog")
+    session.xdotool("key", "--window", dialog, "Escape")
+    session.gone(RNM_TITLE)
+
+
+def main():
+    zip_path, server, work, shots, source = sys.argv[1:6]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    session = Session(source, work, shots)
+    try:
+        scenario(session, zip_path, server)
+    except (Failure, subprocess.SubprocessError) as failure:
+        print("FAILED:", failure)
+        if "DISPLAY" in session.env:
+            os.makedirs(shots, exist_ok=True)
+            subprocess.run(["import", "-window", "root", os.path.join(shots, "failure.png")], env=session.env)
+        return 1
+    finally:
+        session.close()
+    print("kktreg.exe from the unpacked zip: status report read back; pictures in", shots)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
