@@ -11,6 +11,10 @@ cd "$(dirname "$0")"
 kkt_install_missing $KKT_BUILD_PACKAGES $KKT_TEST_PACKAGES $KKT_WINDOWS_PACKAGES
 kkt_install_missing $KKT_CHECK_PACKAGES
 jobs="$(nproc)"
+# Four builds of mostly the same sources: ccache keeps what was compiled, so a second run, or a clone in
+# another folder, compiles only what changed. CMake takes the launcher from these variables when a build
+# folder is first configured.
+export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$PWD"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKKT_BUILD_TESTS=ON
 cmake --build build -j "$jobs"

@@ -4,7 +4,8 @@
 KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2 qt6-translations-l10n"
 # The sanitizer build and the fuzz targets (clang with libFuzzer), and the benchmarks.
 KKT_CHECK_PACKAGES="clang libclang-rt-dev libbenchmark-dev"
-KKT_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi python3-xlib at-spi2-core dbus"
+# ccache: test.sh compiles through it, so a second run compiles only what changed.
+KKT_TEST_PACKAGES="ccache googletest libgtest-dev libgmock-dev xvfb xauth imagemagick python3-pyatspi python3-xlib at-spi2-core dbus"
 # The Windows stage of test.sh: mingw-w64 cross-builds for 64- and 32-bit Windows, tested under 64- and
 # 32-bit Wine; the program under Wine driven with xdotool, read back with tesseract, in a Russian locale
 # made with localedef from the locales package; widl (mingw-w64-tools) compiles the test control's type
