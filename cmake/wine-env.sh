@@ -14,3 +14,16 @@ else
     KKT_WINE=wine
     KKT_WINE_RUNS_32BIT=unknown
 fi
+
+# Runs of one prefix take turns. A prefix has one Wine server and one desktop process, and the desktop
+# keeps the display of the program that started it: a test without a display (the Qt-free ones) would
+# leave the next widget test with no display at all, its windows never shown. So each run holds the
+# prefix's lock, and ends its Wine server before letting go. Usage: kkt_wine_take_turn <prefix folder>
+kkt_wine_take_turn() {
+    exec 9>"$1.lock"
+    flock 9
+}
+kkt_wine_end_server() {
+    WINEPREFIX="$1" "${WINESERVER:-wineserver}" -k 2>/dev/null || true
+    WINEPREFIX="$1" "${WINESERVER:-wineserver}" -w 2>/dev/null || true
+}

@@ -11,6 +11,9 @@ unset DISPLAY
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No .NET or HTML engine is needed, and without these Wine would offer to download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$(dirname "$prefix")"
+kkt_wine_take_turn "$prefix"
+trap 'kkt_wine_end_server "$prefix"' EXIT
 
 # A prefix remembers the Wine that made it: one made before 32-bit Wine was installed starts no 32-bit
 # program ("could not load kernel32.dll"), so a prefix of another installation (or made by another

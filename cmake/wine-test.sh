@@ -36,8 +36,10 @@ if [ -n "${KKT_WINE_X:-}" ]; then
 else
     set -- env -u DISPLAY $wine_arguments "$KKT_WINE" "$exe" --gtest_output="xml:$(windows_path "$result")" "$@"
 fi
+kkt_wine_take_turn "$prefix"
 "$@" >"$log" 2>&1
 code=$?
+kkt_wine_end_server "$prefix"
 cat "$log"
 
 fail() {

@@ -61,7 +61,8 @@ TEST_F(ConnectionButtonsTest, AReportSavedFromTheMemosMenuHoldsExactlyItsLines) 
     ASSERT_TRUE(ChooseSaveReport(*Memo()));
 
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Read as text: the lines end as the system's text files' do (CR LF on Windows).
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString saved = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(saved.startsWith(kSeparator + "\n" + " Модель                    : ККТ-Ф 01\n" + kSeparator +
                                  "\n" + " Режим: \n"));

@@ -94,7 +94,8 @@ TEST_F(RegistrationReportsTest, TheResultsReportSavedFromTheMemosMenuHoldsItsLin
     ASSERT_TRUE(ChooseSaveReport(*Memo()));
 
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Read as text: the lines end as the system's text files' do (CR LF on Windows).
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
               " Итоги регистрации\n" + kSeparator + "\n" + Value("ИНН", "7707083893  ") + "\n" +
                   Value("Рег. номер ККТ", "0000001234057849") + "\n" +

@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -35,13 +39,21 @@ const QStringList kReport = {
     " Дата                        : 16.12.2026",
 };
 
-const QByteArray kReportFile = "Регистрация ККТ\n"
-                               " ------------------------------------------\n"
-                               " Номер ФД                    : 5\n"
-                               " Фискальный признак          : 3000000000\n"
-                               " Режим: \n"
-                               "\n"
-                               " Дата                        : 16.12.2026\n";
+// Its lines end as the system's own text files' do: CR LF on Windows, LF elsewhere.
+QByteArray WithSystemLineEnds(QByteArray text) {
+#if defined(Q_OS_WIN)
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
+const QByteArray kReportFile = WithSystemLineEnds("Регистрация ККТ\n"
+                                                  " ------------------------------------------\n"
+                                                  " Номер ФД                    : 5\n"
+                                                  " Фискальный признак          : 3000000000\n"
+                                                  " Режим: \n"
+                                                  "\n"
+                                                  " Дата                        : 16.12.2026\n");
 
 class ReportMemoSaveTest : public testing::Test {
 protected:
@@ -74,7 +86,13 @@ TEST_F(ReportMemoSaveTest, TheMenuOffersSaveAfterTheEditsOwnItemsAndOnlyWithARep
     Fill(kReport);
     QMenu* menu = OpenContextMenu(memo);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(MenuTexts(*menu), QStringList({"&Copy", "-", "Select All", "-", "Сохранить отчет..."}));
+    // The edit's own items come first, as a read-only edit offers them (in the language Qt speaks here).
+    QPlainTextEdit plain;
+    plain.setReadOnly(true);
+    plain.setPlainText(kReport.join('\n'));
+    const std::unique_ptr<QMenu> own(plain.createStandardContextMenu());
+    EXPECT_EQ(MenuTexts(*menu), MenuTexts(*own) + QStringList({"-", "Сохранить отчет..."}));
+    EXPECT_EQ(MenuTexts(*own).size(), 3) << MenuTexts(*own).join('|').toStdString();
     EXPECT_TRUE(MenuItem(*menu, "Сохранить отчет...")->isEnabled());
     menu->close();
 

@@ -224,7 +224,8 @@ def scenario(session, zip_path, server):
     session.press_button(main, site, registration_ui, "btnGetRNM")
     dialog = session.window(RNM_TITLE)
     session.picture(dialog, "rnm_dialog")
-    session.xdotool("key", "--window", dialog, "Escape")
+    # Escape closes nothing there: "Отмена" does.
+    session.press_button(dialog, (0, 0), os.path.join(session.source, "pages", "fmuRNM.ui"), "btnCancel")
     session.gone(RNM_TITLE)
 
 
