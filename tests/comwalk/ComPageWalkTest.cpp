@@ -4,28 +4,12 @@
 // assertions are those of the walks against the simulated register made in process; what those read
 // from the register's state is taken from the factory state the server starts from.
 
-#include "../connection/ConnectionPageTest.h"
+#include "../connection/ExpectedReports.h"
 #include "../ofd/OFDPageTest.h"
 
-#include "emulator/DeviceIdentity.h"
-#include "emulator/DeviceState.h"
-#include "platform/widgets/QtText.h"
 #include "support/gui_SimulatedRegisterDriver.h"
 
-#include <QRegularExpression>
-
 namespace {
-
-QString Value(const QString& name, const QString& value, int width = 26) {
-    return QStringLiteral(" %1: %2").arg(name, -width).arg(value);
-}
-
-QString DateText(const CivilTime& time) {
-    return QStringLiteral("%1.%2.%3")
-        .arg(time.day, 2, 10, QLatin1Char('0'))
-        .arg(time.month, 2, 10, QLatin1Char('0'))
-        .arg(time.year, 4, 10, QLatin1Char('0'));
-}
 
 // What the server's register starts from; its clock is the machine's, so only the parts that do not
 // depend on the time are taken from here.
@@ -59,91 +43,21 @@ protected:
 };
 
 TEST_F(ComConnectionWalk, RegisterStatusReportOfRegister00107700001234) {
-    QStringList lines = Report("btnGetStatus");
-    const QStringList expected = {
-        kSeparator,
-        Value("Модель", ToQString(DeviceIdentity::ModelDescription)),
-        kSeparator,
-        " Режим: ",
-        " 1, Смена закрыта",
-        kSeparator,
-        Value("Версия ПО", ToQString(DeviceIdentity::SoftVersion)),
-        Value("Сборка ПО", QString::number(DeviceIdentity::SoftBuild)),
-        Value("Дата ПО", DateText(DeviceIdentity::SoftDate)),
-        Value("ФН", "Поддерживается"),
-        kSeparator,
-        Value("Заводской номер", "00107700001234"),
-        Value("Подрежим", "0, Бумага есть, печать возможна"),
-        Value("Статус режима", "0"),
-        Value("Номер документа", QString::number(kFactory.fiscalDrive.lastDocumentNumber)),
-        Value("Последняя закрытая смена", QString::number(kFactory.shift.lastClosedNumber)),
-        "<date>",
-        "<time>",
-        Value("ИНН", ToQString(kFactory.tables.inn)),
-        kSeparator,
-        Value("Флаги", "00B1h, 177"),
-        kSeparator,
-        Value("Увеличенная точность количества", "[нет]", 40),
-        Value("Бумага на выходе из накопителя", "[нет]", 40),
-        Value("Бумага на входе в накопитель", "[нет]", 40),
-        Value("Денежный ящик открыт", "[нет]", 40),
-        Value("Крышка корпуса поднята", "[нет]", 40),
-        Value("Рычаг термоголовки чека опущен", "[да]", 40),
-        Value("Рычаг термоголовки журнала опущен", "[нет]", 40),
-        Value("Оптический датчик чека", "[да]", 40),
-        Value("Оптический датчик журнала", "[нет]", 40),
-        Value("2 знака после запятой в цене", "[да]", 40),
-        Value("Нижний датчик ПД", "[нет]", 40),
-        Value("Верхний датчик ПД", "[нет]", 40),
-        Value("Рулон чековой ленты", "[да]", 40),
-        Value("Рулон контрольной ленты", "[нет]", 40),
-    };
-    ASSERT_EQ(lines.size(), expected.size()) << lines.join("\n").toStdString();
+    const QStringList lines = Report("btnGetStatus");
+    ASSERT_EQ(lines.size(), 36) << lines.join("\n").toStdString();
     // The date and time crossed COM as an OLE date and are shown in the fixed regional formats.
-    EXPECT_TRUE(QRegularExpression(R"(^ Дата {22}: \d\d\.\d\d\.\d{4}$)").match(lines[16]).hasMatch())
-        << lines[16].toStdString();
-    EXPECT_TRUE(QRegularExpression(R"(^ Время {21}: \d\d:\d\d:\d\d$)").match(lines[17]).hasMatch())
-        << lines[17].toStdString();
-    lines[16] = "<date>";
-    lines[17] = "<time>";
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(WithClockLinesMasked(lines), ExpectedStatusReport(kFactory));
 }
 
 TEST_F(ComConnectionWalk, FiscalDriveReportOfDrive9961000100004321) {
     QStringList lines = Report("btnGetFNStatus");
-    const QString driveNumber = QStringLiteral("9961000100004321");
-    const QStringList expected = {
-        kSeparator,
-        Value("Состояние фазы жизни ФН", "01h, 1"),
-        kSeparator,
-        Value("  Проведена настройка ФН", "[да]"),
-        Value("  Открыт фискальный режим", "[нет]"),
-        Value("  Закрыт фискальный режим", "[нет]"),
-        Value("  Закончена передача фискальных данных в ОФД", "[нет]"),
-        kSeparator,
-        Value("Текущий документ", "00h, Нет открытого документа"),
-        Value("Данные документа", "00h, Нет данных документа"),
-        Value("Состояние смены", "00h, Смена закрыта"),
-        Value("Флаги предупреждения", "00h, 0"),
-        Value("Дата и время ФН", "30.12.1899"),
-        Value("Номер ФН", driveNumber),
-        Value("Номер последнего ФД", QString::number(kFactory.fiscalDrive.lastDocumentNumber)),
-        kSeparator,
-        Value("Версия ПО ФН", ToQString(DeviceIdentity::FNSoftVersion)),
-        Value("Тип ПО ФН", "01h, Серийная версия"),
-        kSeparator,
-        "<valid until>",
-        Value("Кол-во оставшихся отчетов о перерегистрации", QString::number(kReregistrationsPerDrive)),
-        Value("Выполнено отчетов о перерегистрации", "0"),
-        Value("Номер ФН", driveNumber),
-    };
-    ASSERT_EQ(lines.size(), expected.size()) << lines.join("\n").toStdString();
+    ASSERT_EQ(lines.size(), 23) << lines.join("\n").toStdString();
     // The drive's validity runs from the day the server made it.
     EXPECT_TRUE(
         QRegularExpression(R"(^ Срок действия ФН {10}: \d\d\.\d\d\.\d{4}$)").match(lines[19]).hasMatch())
         << lines[19].toStdString();
-    lines[19] = "<valid until>";
-    EXPECT_EQ(lines, expected);
+    lines[19] = ReportValue("Срок действия ФН", "<valid until>");
+    EXPECT_EQ(lines, ExpectedNewDriveReport(kFactory, "<valid until>"));
 }
 
 class ComOFDWalk : public ComPageWalk {

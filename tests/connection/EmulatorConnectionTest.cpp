@@ -2,27 +2,12 @@
 // reports show the register's own values, and closing the shift works once and is then refused. The
 // register keeps its state in a temporary data folder, never in the user's.
 
-#include "ConnectionPageTest.h"
+#include "ExpectedReports.h"
 
-#include "emulator/DeviceIdentity.h"
 #include "emulator/EmulatorSettings.h"
-#include "platform/widgets/QtText.h"
 #include "support/gui_SimulatedRegisterDriver.h"
 
-#include <QRegularExpression>
-
 namespace {
-
-QString Value(const QString& name, const QString& value, int width = 26) {
-    return QStringLiteral(" %1: %2").arg(name, -width).arg(value);
-}
-
-QString DateText(const CivilTime& time) {
-    return QStringLiteral("%1.%2.%3")
-        .arg(time.day, 2, 10, QLatin1Char('0'))
-        .arg(time.month, 2, 10, QLatin1Char('0'))
-        .arg(time.year, 4, 10, QLatin1Char('0'));
-}
 
 class EmulatorConnectionTest : public testing::Test {
 protected:
@@ -58,90 +43,18 @@ TEST_F(EmulatorConnectionTest, RegisterStatusReportShowsTheRegistersValues) {
     Press("btnGetStatus");
 
     ASSERT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.front().text.toStdString();
-    const QStringList expected = {
-        kSeparator,
-        Value("Модель", ToQString(DeviceIdentity::ModelDescription)),
-        kSeparator,
-        " Режим: ",
-        " 1, Смена закрыта",
-        kSeparator,
-        Value("Версия ПО", ToQString(DeviceIdentity::SoftVersion)),
-        Value("Сборка ПО", QString::number(DeviceIdentity::SoftBuild)),
-        Value("Дата ПО", DateText(DeviceIdentity::SoftDate)),
-        Value("ФН", "Поддерживается"),
-        kSeparator,
-        Value("Заводской номер", ToQString(State().serialNumber)),
-        Value("Подрежим", "0, Бумага есть, печать возможна"),
-        Value("Статус режима", "0"),
-        Value("Номер документа", QString::number(State().fiscalDrive.lastDocumentNumber)),
-        Value("Последняя закрытая смена", QString::number(State().shift.lastClosedNumber)),
-        "<date>",
-        "<time>",
-        Value("ИНН", ToQString(State().tables.inn)),
-        kSeparator,
-        // a receipt printer with paper: roll, optical sensor and lever of the receipt, two decimals
-        Value("Флаги", "00B1h, 177"),
-        kSeparator,
-        Value("Увеличенная точность количества", "[нет]", 40),
-        Value("Бумага на выходе из накопителя", "[нет]", 40),
-        Value("Бумага на входе в накопитель", "[нет]", 40),
-        Value("Денежный ящик открыт", "[нет]", 40),
-        Value("Крышка корпуса поднята", "[нет]", 40),
-        Value("Рычаг термоголовки чека опущен", "[да]", 40),
-        Value("Рычаг термоголовки журнала опущен", "[нет]", 40),
-        Value("Оптический датчик чека", "[да]", 40),
-        Value("Оптический датчик журнала", "[нет]", 40),
-        Value("2 знака после запятой в цене", "[да]", 40),
-        Value("Нижний датчик ПД", "[нет]", 40),
-        Value("Верхний датчик ПД", "[нет]", 40),
-        Value("Рулон чековой ленты", "[да]", 40),
-        Value("Рулон контрольной ленты", "[нет]", 40),
-    };
-    QStringList lines = Lines();
-    ASSERT_EQ(lines.size(), expected.size()) << lines.join("\n").toStdString();
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 36) << lines.join("\n").toStdString();
     // The register's clock runs: its date and time are checked for their form only.
-    EXPECT_TRUE(QRegularExpression(R"(^ Дата {22}: \d\d\.\d\d\.\d{4}$)").match(lines[16]).hasMatch())
-        << lines[16].toStdString();
-    EXPECT_TRUE(QRegularExpression(R"(^ Время {21}: \d\d:\d\d:\d\d$)").match(lines[17]).hasMatch())
-        << lines[17].toStdString();
-    lines[16] = "<date>";
-    lines[17] = "<time>";
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(WithClockLinesMasked(lines), ExpectedStatusReport(State()));
 }
 
 TEST_F(EmulatorConnectionTest, FiscalDriveReportShowsTheNewDrive) {
     Press("btnGetFNStatus");
 
     ASSERT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.front().text.toStdString();
-    const FiscalDriveState& drive = State().fiscalDrive;
-    const QString driveNumber = ToQString(drive.serialNumber);
-    const QStringList expected = {
-        kSeparator,
-        Value("Состояние фазы жизни ФН", "01h, 1"),
-        kSeparator,
-        Value("  Проведена настройка ФН", "[да]"),
-        Value("  Открыт фискальный режим", "[нет]"),
-        Value("  Закрыт фискальный режим", "[нет]"),
-        Value("  Закончена передача фискальных данных в ОФД", "[нет]"),
-        kSeparator,
-        Value("Текущий документ", "00h, Нет открытого документа"),
-        Value("Данные документа", "00h, Нет данных документа"),
-        Value("Состояние смены", "00h, Смена закрыта"),
-        Value("Флаги предупреждения", "00h, 0"),
-        // a drive that has made no document yet answers the date-time zero, and the date is always shown
-        Value("Дата и время ФН", "30.12.1899"),
-        Value("Номер ФН", driveNumber),
-        Value("Номер последнего ФД", QString::number(drive.lastDocumentNumber)),
-        kSeparator,
-        Value("Версия ПО ФН", ToQString(DeviceIdentity::FNSoftVersion)),
-        Value("Тип ПО ФН", "01h, Серийная версия"),
-        kSeparator,
-        Value("Срок действия ФН", DateText(ToCivilTime(drive.validUntil))),
-        Value("Кол-во оставшихся отчетов о перерегистрации", QString::number(kReregistrationsPerDrive)),
-        Value("Выполнено отчетов о перерегистрации", "0"),
-        Value("Номер ФН", driveNumber),
-    };
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(),
+              ExpectedNewDriveReport(State(), ReportDate(ToCivilTime(State().fiscalDrive.validUntil))));
 }
 
 TEST_F(EmulatorConnectionTest, ClosingAnOpenShiftWorksAndClosingAgainIsRefused) {
@@ -166,7 +79,8 @@ TEST_F(EmulatorConnectionTest, ClosingAnOpenShiftWorksAndClosingAgainIsRefused) 
 
     Press("btnGetStatus");
     EXPECT_TRUE(ContainsRun(Lines(), {" Режим: ", " 1, Смена закрыта"}));
-    EXPECT_TRUE(ContainsRun(Lines(), {Value("Последняя закрытая смена", QString::number(closedBefore + 1))}));
+    EXPECT_TRUE(
+        ContainsRun(Lines(), {ReportValue("Последняя закрытая смена", QString::number(closedBefore + 1))}));
     const QStringList report = Lines();
 
     Press("btnCloseSession");
@@ -179,8 +93,8 @@ TEST_F(EmulatorConnectionTest, ARegisterWithoutFiscalDriveSupport) {
 
     Press("btnGetStatus");
     EXPECT_TRUE(boxes.Shown.isEmpty());
-    EXPECT_TRUE(ContainsRun(Lines(), {Value("ФН", "НЕ Поддерживается"), kSeparator,
-                                      Value("Подрежим", "0, Бумага есть, печать возможна")}));
+    EXPECT_TRUE(ContainsRun(Lines(), {ReportValue("ФН", "НЕ Поддерживается"), kSeparator,
+                                      ReportValue("Подрежим", "0, Бумага есть, печать возможна")}));
 
     // the drive report stops at its first call and leaves the memo empty
     Press("btnGetFNStatus");
