@@ -7,26 +7,34 @@
 
 namespace {
 
-// KKTREG_PROGID, if set, names the installed control instead of the build's ProgID, so that one ready
-// program folder serves a control registered under another name.
-std::u16string ProgIdFromEnvironment() {
+// The environment variable's value if it is set and not empty, else the build's.
+std::u16string FromEnvironment(const wchar_t* name, const std::u16string& built) {
     wchar_t value[256];
-    const DWORD length = GetEnvironmentVariableW(L"KKTREG_PROGID", value, 256);
+    const DWORD length = GetEnvironmentVariableW(name, value, 256);
     if (length == 0 || length >= 256)
-        return KKT_COM_PROGID;
+        return built;
     return std::u16string(reinterpret_cast<const char16_t*>(value), length);
 }
 
 } // namespace
 
+// KKTREG_PROGID, if set, names the installed control instead of the build's ProgID, so that one ready
+// program folder serves a control registered under another name.
 std::u16string DriverProgId() {
     // Read once, at the first creation of the driver while the main window is made.
-    static const std::u16string progId = ProgIdFromEnvironment();
+    static const std::u16string progId = FromEnvironment(L"KKTREG_PROGID", KKT_COM_PROGID);
     return progId;
 }
 
+// KKTREG_LICENSE_KEY, if set, is the run-time licence key for a licensed driver instead of the build's,
+// for a user whose driver needs another one. The key is handed to the driver only, never shown.
+std::u16string DriverLicenceKey() {
+    static const std::u16string key = FromEnvironment(L"KKTREG_LICENSE_KEY", KKT_COM_LICENSE_KEY);
+    return key;
+}
+
 std::unique_ptr<IQuorvelDispatch> CreateDefaultBackend() {
-    return CreateComDispatch(DriverProgId());
+    return CreateComDispatch(DriverProgId(), DriverLicenceKey());
 }
 #else
 #include "emulator/Emulator.h"

@@ -2,7 +2,8 @@
 // The program's choice of the control behind the driver: the simulated register, or on a Windows build
 // with the COM backend the maker's installed control under its ProgID. The choice is a build option and
 // lives here, at the program's top, so that the driver layer knows only the contract. The ProgID is a
-// build option too, which the environment variable KKTREG_PROGID overrides for the whole run.
+// build option too, which the environment variable KKTREG_PROGID overrides for the whole run, and so is
+// the run-time licence key for a licensed control (empty by default), which KKTREG_LICENSE_KEY overrides.
 
 #include "driver/QuorvelLib_TLB.h"
 
@@ -14,4 +15,7 @@ std::unique_ptr<IQuorvelDispatch> CreateDefaultBackend();
 #include <string>
 // The ProgID the COM backend creates: KKTREG_PROGID as it was at the first call, else the build's.
 std::u16string DriverProgId();
+// The run-time licence key the COM backend passes to a licensed control: KKTREG_LICENSE_KEY as it was at
+// the first call, else the build's; empty when there is none.
+std::u16string DriverLicenceKey();
 #endif

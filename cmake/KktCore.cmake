@@ -40,4 +40,4 @@ add_library(kktbackend STATIC ${PROJECT_SOURCE_DIR}/app/DefaultBackend.cpp)
 target_link_libraries(kktbackend PUBLIC kktcore)
 target_compile_definitions(kktbackend
     PUBLIC KKT_DRIVER_BACKEND_${KKT_DRIVER_BACKEND}=1
-    PRIVATE KKT_COM_PROGID=u"${KKT_COM_PROGID}")
+    PRIVATE KKT_COM_PROGID=u"${KKT_COM_PROGID}" KKT_COM_LICENSE_KEY=u"${KKT_COM_LICENSE_KEY}")

@@ -1,5 +1,7 @@
 #include "driver/com/ClientSite.h"
 
+#include "driver/com/CallLocale.h"
+
 #include <olectl.h>
 
 #include <atomic>
@@ -65,11 +67,18 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result,
                                      EXCEPINFO*, UINT*) override {
         // Every other ambient property is absent, so the control uses its own default.
-        if (id != DISPID_AMBIENT_USERMODE || !(flags & DISPATCH_PROPERTYGET))
+        if ((id != DISPID_AMBIENT_USERMODE && id != DISPID_AMBIENT_LOCALEID) ||
+            !(flags & DISPATCH_PROPERTYGET))
             return DISP_E_MEMBERNOTFOUND;
         if (!result)
             return E_POINTER;
         VariantInit(result);
+        if (id == DISPID_AMBIENT_LOCALEID) {
+            // The locale every call to the control is made and read in.
+            V_VT(result) = VT_I4;
+            V_I4(result) = static_cast<LONG>(CallLocale());
+            return S_OK;
+        }
         V_VT(result) = VT_BOOL;
         V_BOOL(result) = VARIANT_TRUE;
         return S_OK;

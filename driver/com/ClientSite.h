@@ -1,7 +1,7 @@
 #pragma once
 // The client site a container gives the control it hosts: no window, no in-place activation, no
-// storage; its ambient properties say the control runs for a user (UserMode true), the others are left
-// to the control's defaults.
+// storage; its ambient properties say the control runs for a user (UserMode true) in the locale the
+// program calls it in (LocaleID), the others are left to the control's defaults.
 
 #include <oleidl.h>
 

@@ -1,5 +1,6 @@
 #include "driver/com/ComDispatch.h"
 
+#include "driver/com/CallLocale.h"
 #include "driver/com/ComError.h"
 #include "driver/com/ComPtr.h"
 #include "driver/com/ComVariant.h"
@@ -9,7 +10,6 @@
 
 #include "platform/runtime/SysUtils.h"
 
-#include <map>
 #include <string>
 
 namespace {
@@ -26,19 +26,19 @@ std::u16string MemberName(int32_t dispId) {
 
 class ComDispatch : public IQuorvelDispatch {
 public:
-    explicit ComDispatch(const std::u16string& progId) : FControl(progId) {
-        CheckContract(*FControl.Dispatch(), progId);
-    }
+    ComDispatch(const std::u16string& progId, const std::u16string& licenceKey)
+        : FControl(progId, licenceKey), FMembers(*FControl.Dispatch(), progId) {}
 
     OleVariant GetProperty(int32_t dispId) override {
         DISPPARAMS none{nullptr, nullptr, 0, 0};
         ScopedVariant result;
         const std::u16string name = MemberName(dispId);
-        Invoke(dispId, DISPATCH_PROPERTYGET, none, result.Get(), name);
-        PropertyKind kind{};
-        if (PropertyKindOf(dispId, kind))
-            return FromVariantAs(result.Value(), kind, name);
-        return FromVariant(result.Value());
+        FMembers.CheckProperty(dispId);
+        const LCID locale = CallLocale();
+        Invoke(dispId, DISPATCH_PROPERTYGET, none, result.Get(), name, locale);
+        PropertyKind kind = PropertyKind::Var;
+        PropertyKindOf(dispId, kind);
+        return FromVariantAs(result.Value(), kind, name, locale);
     }
 
     void SetProperty(int32_t dispId, const OleVariant& value) override {
@@ -46,43 +46,31 @@ public:
         ToVariant(value, *argument.Get());
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS params{argument.Get(), &named, 1, 1};
-        Invoke(dispId, DISPATCH_PROPERTYPUT, params, nullptr, MemberName(dispId));
+        FMembers.CheckProperty(dispId);
+        Invoke(dispId, DISPATCH_PROPERTYPUT, params, nullptr, MemberName(dispId), CallLocale());
     }
 
     int32_t CallMethod(std::string_view name) override {
         DISPPARAMS none{nullptr, nullptr, 0, 0};
         ScopedVariant result;
         const std::u16string member = Ascii(name);
-        Invoke(IdOfName(name), DISPATCH_METHOD | DISPATCH_PROPERTYGET, none, result.Get(), member);
-        return FromVariantAs(result.Value(), PropertyKind::Int, member).AsInteger();
+        const DISPID id = FMembers.MethodId(name);
+        const LCID locale = CallLocale();
+        Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, none, result.Get(), member, locale);
+        return ResultCodeOf(result.Value(), member, locale);
     }
 
 private:
-    // The dispatch identifier of a method, asked of the control once per name.
-    DISPID IdOfName(std::string_view name) {
-        const std::string key(name);
-        const auto known = FMethodIds.find(key);
-        if (known != FMethodIds.end())
-            return known->second;
-        std::wstring wide(key.begin(), key.end()); // method names are ASCII
-        LPOLESTR names[] = {wide.data()};
-        DISPID id = DISPID_UNKNOWN;
-        const HRESULT result = Control().GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-        if (FAILED(result))
-            RaiseComError(result, Ascii(name));
-        FMethodIds.emplace(key, id);
-        return id;
-    }
-
-    void Invoke(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result, const std::u16string& member) {
+    void Invoke(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result, const std::u16string& member,
+                LCID locale) {
         ScopedExcepInfo info;
         UINT argumentError = 0;
         // An error object left by an earlier failure must not be taken for this call's.
         SetErrorInfo(0, nullptr);
-        const HRESULT code = Control().Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result,
-                                              info.Get(), &argumentError);
+        const HRESULT code =
+            Control().Invoke(id, IID_NULL, locale, flags, &params, result, info.Get(), &argumentError);
         if (FAILED(code))
-            RaiseInvokeError(code, info.Info(), member);
+            RaiseInvokeError(code, info.Info(), member, Control());
     }
 
     IDispatch& Control() { return *FControl.Dispatch(); }
@@ -90,11 +78,12 @@ private:
     // Declared first: the apartment must be there before the control is made and after it is released.
     OleApartment FApartment;
     ControlHost FControl;
-    std::map<std::string, DISPID> FMethodIds;
+    ContractMembers FMembers;
 };
 
 } // namespace
 
-std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId) {
-    return std::make_unique<ComDispatch>(progId);
+std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId,
+                                                    const std::u16string& licenceKey) {
+    return std::make_unique<ComDispatch>(progId, licenceKey);
 }

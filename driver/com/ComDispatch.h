@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
-// Initialises OLE for the calling thread, then creates the control. A control that is not installed, cannot
-// be loaded or initialised, or does not match the contract raises EOleException naming the ProgID.
-std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId);
+// Initialises OLE for the calling thread, then creates the control; a licensed class that the machine
+// holds no full licence for is created with the run-time licence key given, else with the one the class
+// gives. A control that is not installed, not licensed, cannot be loaded or initialised, or does not
+// match the contract raises EOleException naming the ProgID.
+std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId,
+                                                    const std::u16string& licenceKey = {});

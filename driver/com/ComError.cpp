@@ -15,11 +15,26 @@ std::u16string TextOf(BSTR text) {
     return text ? FromWide(text, SysStringLen(text)) : std::u16string();
 }
 
-// The description the failed call left in the thread's error object, or empty.
-std::u16string ErrorInfoDescription() {
+// Whether the control's IDispatch sets the thread's error object when it fails.
+bool SetsErrorInfo(IUnknown& control) {
+    ISupportErrorInfo* support = nullptr;
+    if (FAILED(control.QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) || !support)
+        return false;
+    const bool sets = support->InterfaceSupportsErrorInfo(IID_IDispatch) == S_OK;
+    support->Release();
+    return sets;
+}
+
+// The description the failed call left in the thread's error object, or empty. The object is taken off
+// the thread either way, so that it is not read for a later failure.
+std::u16string ErrorInfoDescription(bool trusted) {
     IErrorInfo* info = nullptr;
     if (GetErrorInfo(0, &info) != S_OK || !info)
         return {};
+    if (!trusted) {
+        info->Release();
+        return {};
+    }
     BSTR description = nullptr;
     info->GetDescription(&description);
     info->Release();
@@ -28,14 +43,42 @@ std::u16string ErrorInfoDescription() {
     return text;
 }
 
+// "%1", "%2", ... and "%1!s!" in a system text, each replaced by the insert; without one, taken out with
+// the blank in front of it.
+std::u16string FillInserts(const std::u16string& text, const std::u16string& insert) {
+    std::u16string filled;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%' || i + 1 >= text.size() || text[i + 1] < u'1' || text[i + 1] > u'9') {
+            filled += text[i];
+            continue;
+        }
+        size_t end = i + 2;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+            ++end;
+        if (end < text.size() && text[end] == u'!') {
+            const size_t close = text.find(u'!', end + 1);
+            if (close != std::u16string::npos)
+                end = close + 1;
+        }
+        if (insert.empty()) {
+            if (!filled.empty() && filled.back() == u' ')
+                filled.pop_back();
+        } else {
+            filled += insert;
+        }
+        i = end - 1;
+    }
+    return filled;
+}
+
 } // namespace
 
-std::u16string SystemErrorText(HRESULT code) {
+std::u16string SystemErrorText(HRESULT code, const std::u16string& insert) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::u16string text = buffer ? FromWide(buffer, length) : std::u16string();
+    std::u16string text = buffer ? FillInserts(FromWide(buffer, length), insert) : std::u16string();
     LocalFree(buffer);
     while (!text.empty() && text.back() <= u' ')
         text.pop_back();
@@ -54,29 +97,32 @@ void RaiseComError(HRESULT code) {
     throw EOleException(SystemErrorText(code));
 }
 
-void RaiseComError(HRESULT code, const std::u16string& subject) {
-    throw EOleException(SystemErrorText(code) + u": " + subject);
+void RaiseComError(HRESULT code, const std::u16string& subject, const std::u16string& insert) {
+    throw EOleException(SystemErrorText(code, insert.empty() ? subject : insert) + u": " + subject);
 }
 
-void RaiseInvokeError(HRESULT code, EXCEPINFO& info, const std::u16string& member) {
+void RaiseInvokeError(HRESULT code, EXCEPINFO& info, const std::u16string& member, IUnknown& control) {
     std::u16string description;
     if (code == DISP_E_EXCEPTION) {
         if (info.pfnDeferredFillIn)
             info.pfnDeferredFillIn(&info);
         description = TextOf(info.bstrDescription);
     } else {
-        description = ErrorInfoDescription();
+        description = ErrorInfoDescription(SetsErrorInfo(control));
     }
     if (!description.empty())
         throw EOleException(description);
 
     std::u16string text;
     if (code == DISP_E_EXCEPTION && FAILED(info.scode))
-        text = SystemErrorText(info.scode);
+        text = SystemErrorText(info.scode, member);
     else if (code == DISP_E_EXCEPTION && info.wCode != 0)
         text = u"Ошибка драйвера " + IntToStr(info.wCode);
+    else if (code == DISP_E_EXCEPTION)
+        // The control raised an exception and said nothing about it: which member failed is all we know.
+        text = u"Ошибка драйвера без кода и описания";
     else
-        text = SystemErrorText(code);
+        text = SystemErrorText(code, member);
     text += u": " + member;
     const std::u16string source = TextOf(info.bstrSource);
     if (!source.empty())

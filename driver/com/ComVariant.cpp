@@ -3,19 +3,21 @@
 #include "driver/com/ComError.h"
 #include "driver/com/ComPtr.h"
 
+#include "platform/runtime/Exception.h"
+
+#include <cmath>
 #include <cstdint>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "OLE text is UTF-16");
 
 namespace {
 
-OleVariant Coerced(const VARIANT& value, VARTYPE type) {
+OleVariant Coerced(const VARIANT& value, VARTYPE type, LCID locale) {
     ScopedVariant target;
-    const HRESULT result =
-        VariantChangeTypeEx(target.Get(), const_cast<VARIANT*>(&value), LOCALE_INVARIANT, 0, type);
+    const HRESULT result = VariantChangeTypeEx(target.Get(), const_cast<VARIANT*>(&value), locale, 0, type);
     if (FAILED(result))
         RaiseComError(result);
-    return FromVariant(target.Value());
+    return FromVariant(target.Value(), locale);
 }
 
 // The value a reference points to, copied; a null reference is an error of the property.
@@ -27,20 +29,30 @@ void Dereference(const VARIANT& value, VARIANT& out, const std::u16string& prope
         RaiseComError(result, property);
 }
 
-VARIANT CoercedTo(const VARIANT& value, VARTYPE type, const std::u16string& property) {
+VARIANT CoercedTo(const VARIANT& value, VARTYPE type, const std::u16string& property, LCID locale) {
     VARIANT target;
     VariantInit(&target);
-    const HRESULT result =
-        VariantChangeTypeEx(&target, const_cast<VARIANT*>(&value), LOCALE_INVARIANT, 0, type);
+    const HRESULT result = VariantChangeTypeEx(&target, const_cast<VARIANT*>(&value), locale, 0, type);
     if (FAILED(result))
         RaiseComError(result, property);
     return target;
 }
 
-OleVariant IntegerOf(const VARIANT& value, const std::u16string& property) {
+// Text for an integer must be a whole number in the call's locale: the system's coercion would round
+// "3,5" to 4 where the comma is the decimal point, and read it as 35 where it groups thousands.
+void RefuseFractionalText(const VARIANT& value, const std::u16string& property, LCID locale) {
+    if (V_VT(&value) != VT_BSTR)
+        return;
+    VARIANT number = CoercedTo(value, VT_R8, property, locale);
+    if (std::trunc(V_R8(&number)) != V_R8(&number))
+        RaiseComError(DISP_E_TYPEMISMATCH, property);
+}
+
+OleVariant IntegerOf(const VARIANT& value, const std::u16string& property, LCID locale) {
     if (V_VT(&value) == VT_I4)
         return OleVariant(static_cast<int32_t>(V_I4(&value)));
-    const VARIANT wide = CoercedTo(value, VT_I8, property);
+    RefuseFractionalText(value, property, locale);
+    const VARIANT wide = CoercedTo(value, VT_I8, property, locale);
     const LONGLONG number = V_I8(&wide);
     // Document numbers and fiscal signs are unsigned 32-bit values: a control may widen them.
     if (number < INT32_MIN || number > static_cast<LONGLONG>(UINT32_MAX))
@@ -48,37 +60,60 @@ OleVariant IntegerOf(const VARIANT& value, const std::u16string& property) {
     return OleVariant(static_cast<int32_t>(static_cast<uint32_t>(number)));
 }
 
+bool IsNumber(VARTYPE type) {
+    switch (type) {
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DECIMAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-OleVariant FromVariantAs(const VARIANT& value, PropertyKind kind, const std::u16string& property) {
+OleVariant FromVariantAs(const VARIANT& value, PropertyKind kind, const std::u16string& property,
+                         LCID locale) {
     if (V_VT(&value) & VT_BYREF) {
         ScopedVariant target;
         Dereference(value, *target.Get(), property);
-        return FromVariantAs(target.Value(), kind, property);
+        return FromVariantAs(target.Value(), kind, property, locale);
     }
     if (V_VT(&value) == VT_EMPTY || V_VT(&value) == VT_NULL)
         return {};
     switch (kind) {
     case PropertyKind::Int:
-        return IntegerOf(value, property);
+        return IntegerOf(value, property, locale);
     case PropertyKind::Str:
         if (V_VT(&value) == VT_BSTR)
-            return FromVariant(value);
+            return FromVariant(value, locale);
         break;
     case PropertyKind::Date:
         if (V_VT(&value) == VT_DATE)
-            return FromVariant(value);
+            return FromVariant(value, locale);
         break;
     case PropertyKind::Bool:
         if (V_VT(&value) == VT_BOOL)
-            return FromVariant(value);
+            return FromVariant(value, locale);
         break;
     case PropertyKind::Var:
-        return FromVariant(value);
+        return FromVariant(value, locale);
     }
     static constexpr VARTYPE kTypes[] = {VT_I4, VT_BSTR, VT_DATE, VT_BOOL, VT_VARIANT};
-    VARIANT coerced = CoercedTo(value, kTypes[static_cast<int>(kind)], property);
-    const OleVariant read = FromVariant(coerced);
+    VARIANT coerced = CoercedTo(value, kTypes[static_cast<int>(kind)], property, locale);
+    const OleVariant read = FromVariant(coerced, locale);
     VariantClear(&coerced);
     return read;
 }
@@ -113,7 +148,21 @@ void ToVariant(const OleVariant& value, VARIANT& out) {
     }
 }
 
-OleVariant FromVariant(const VARIANT& value) {
+int32_t ResultCodeOf(const VARIANT& value, const std::u16string& method, LCID locale) {
+    const std::u16string noCode = u"Метод " + method + u" не вернул код результата";
+    if (V_VT(&value) & VT_BYREF) {
+        if (!V_BYREF(&value))
+            throw EOleException(noCode);
+        ScopedVariant target;
+        Dereference(value, *target.Get(), method);
+        return ResultCodeOf(target.Value(), method, locale);
+    }
+    if (!IsNumber(V_VT(&value)))
+        throw EOleException(noCode);
+    return IntegerOf(value, method, locale).AsInteger();
+}
+
+OleVariant FromVariant(const VARIANT& value, LCID locale) {
     switch (V_VT(&value)) {
     case VT_EMPTY:
     case VT_NULL:
@@ -151,13 +200,18 @@ OleVariant FromVariant(const VARIANT& value) {
     case VT_DECIMAL:
     case VT_I8:
     case VT_UI8:
-        return Coerced(value, VT_I4);
+        return Coerced(value, VT_I4, locale);
     case VT_BYREF | VT_VARIANT:
-        return FromVariant(*V_VARIANTREF(&value));
+        if (!V_VARIANTREF(&value))
+            RaiseComError(E_POINTER);
+        return FromVariant(*V_VARIANTREF(&value), locale);
     default:
         // A reference to a value is read through; an object or array must make sense as text.
-        if (V_VT(&value) & VT_BYREF)
-            return Coerced(value, static_cast<VARTYPE>(V_VT(&value) & ~VT_BYREF));
-        return Coerced(value, VT_BSTR);
+        if (V_VT(&value) & VT_BYREF) {
+            if (!V_BYREF(&value))
+                RaiseComError(E_POINTER);
+            return Coerced(value, static_cast<VARTYPE>(V_VT(&value) & ~VT_BYREF), locale);
+        }
+        return Coerced(value, VT_BSTR, locale);
     }
 }

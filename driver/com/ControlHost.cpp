@@ -7,6 +7,7 @@
 #include "platform/runtime/Exception.h"
 
 #include <ocidl.h>
+#include <ole2.h>
 #include <olectl.h>
 
 namespace {
@@ -17,14 +18,14 @@ const wchar_t* Wide(const std::u16string& text) {
 
 } // namespace
 
-ControlHost::ControlHost(const std::u16string& progId) : FProgId(progId) {
+ControlHost::ControlHost(const std::u16string& progId, const std::u16string& licenceKey) : FProgId(progId) {
     CLSID classId{};
     const HRESULT found = CLSIDFromProgID(Wide(progId), &classId);
     if (FAILED(found))
         Refuse(found);
-    FObject = CreateObject(classId);
+    FObject = CreateObject(classId, licenceKey);
     try {
-        Initialise();
+        Initialise(classId);
     } catch (...) {
         Release();
         throw;
@@ -35,9 +36,10 @@ ControlHost::~ControlHost() {
     Release();
 }
 
-// A licensed class refuses plain creation; on a licensed machine it gives the runtime key that the
-// container passes back, as a container does with the key it keeps from design time.
-ComPtr<IUnknown> ControlHost::CreateObject(const CLSID& classId) {
+// A licensed class refuses plain creation on a machine that holds only its run-time licence: there the
+// container passes a key it keeps from when it was built (ours comes from the build or KKTREG_LICENSE_KEY),
+// and, where it has none or the class refuses it, the key the class gives, if it gives one.
+ComPtr<IUnknown> ControlHost::CreateObject(const CLSID& classId, const std::u16string& licenceKey) {
     ComPtr<IClassFactory> factory;
     HRESULT result =
         CoGetClassObject(classId, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid());
@@ -48,25 +50,44 @@ ComPtr<IUnknown> ControlHost::CreateObject(const CLSID& classId) {
     LICINFO licence{};
     licence.cbLicInfo = sizeof licence;
     if (SUCCEEDED(factory->QueryInterface(IID_IClassFactory2, licensed.PutVoid())) &&
-        SUCCEEDED(licensed->GetLicInfo(&licence)) && licence.fRuntimeKeyAvail) {
-        BSTR key = nullptr;
-        result = licensed->RequestLicKey(0, &key);
-        if (SUCCEEDED(result))
-            result = licensed->CreateInstanceLic(nullptr, nullptr, IID_IUnknown, key, object.PutVoid());
-        SysFreeString(key);
+        SUCCEEDED(licensed->GetLicInfo(&licence)) && !licence.fLicVerified) {
+        result = CLASS_E_NOTLICENSED;
+        if (!licenceKey.empty()) {
+            BSTR key = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(licenceKey.data()),
+                                         static_cast<UINT>(licenceKey.size()));
+            result = key ? licensed->CreateInstanceLic(nullptr, nullptr, IID_IUnknown, key, object.PutVoid())
+                         : E_OUTOFMEMORY;
+            SysFreeString(key);
+        }
+        if (result == CLASS_E_NOTLICENSED) {
+            BSTR key = nullptr;
+            if (SUCCEEDED(licensed->RequestLicKey(0, &key)) && key)
+                result = licensed->CreateInstanceLic(nullptr, nullptr, IID_IUnknown, key, object.PutVoid());
+            SysFreeString(key);
+        }
     } else {
         result = factory->CreateInstance(nullptr, IID_IUnknown, object.PutVoid());
     }
+    if (result == CLASS_E_NOTLICENSED)
+        throw EOleException(u"Драйвер ККТ «" + FProgId +
+                            u"» не может работать: на этом компьютере нет его лицензии. Установите лицензию "
+                            u"драйвера или укажите ключ лицензии в переменной среды KKTREG_LICENSE_KEY");
     if (FAILED(result))
         Refuse(result);
     return object;
 }
 
-void ControlHost::Initialise() {
+void ControlHost::Initialise(const CLSID& classId) {
     if (SUCCEEDED(FObject->QueryInterface(IID_IOleObject, FOleObject.PutVoid()))) {
         DWORD status = 0;
-        if (FAILED(FOleObject->GetMiscStatus(DVASPECT_CONTENT, &status)))
+        const HRESULT asked = FOleObject->GetMiscStatus(DVASPECT_CONTENT, &status);
+        // OLE_S_USEREG is a success that means "ask the registry", not a status.
+        if (asked == OLE_S_USEREG) {
+            if (FAILED(OleRegGetMiscStatus(classId, DVASPECT_CONTENT, &status)))
+                status = 0;
+        } else if (FAILED(asked)) {
             status = 0;
+        }
         *FSite.PutVoid() = CreateClientSite();
         const bool siteFirst = (status & OLEMISC_SETCLIENTSITEFIRST) != 0;
         if (siteFirst) {
@@ -75,13 +96,7 @@ void ControlHost::Initialise() {
                 Refuse(result);
             FSiteSet = true;
         }
-        ComPtr<IPersistStreamInit> stream;
-        ComPtr<IPersistPropertyBag> bag;
-        HRESULT result = S_OK;
-        if (SUCCEEDED(FObject->QueryInterface(IID_IPersistStreamInit, stream.PutVoid())))
-            result = stream->InitNew();
-        else if (SUCCEEDED(FObject->QueryInterface(IID_IPersistPropertyBag, bag.PutVoid())))
-            result = bag->InitNew();
+        HRESULT result = InitNew();
         if (FAILED(result))
             Refuse(result);
         if (!siteFirst) {
@@ -96,6 +111,30 @@ void ControlHost::Initialise() {
         Refuse(result);
 }
 
+// InitNew through the first persistence the control offers. One persisted only in a storage gets a new
+// storage in memory, which it may keep until it is released: nothing is ever saved from it.
+HRESULT ControlHost::InitNew() {
+    ComPtr<IPersistStreamInit> stream;
+    if (SUCCEEDED(FObject->QueryInterface(IID_IPersistStreamInit, stream.PutVoid())))
+        return stream->InitNew();
+    ComPtr<IPersistPropertyBag> bag;
+    if (SUCCEEDED(FObject->QueryInterface(IID_IPersistPropertyBag, bag.PutVoid())))
+        return bag->InitNew();
+    ComPtr<IPersistStorage> storage;
+    if (FAILED(FObject->QueryInterface(IID_IPersistStorage, storage.PutVoid())))
+        return S_OK;
+    ComPtr<ILockBytes> memory;
+    HRESULT result =
+        CreateILockBytesOnHGlobal(nullptr, TRUE, reinterpret_cast<ILockBytes**>(memory.PutVoid()));
+    if (SUCCEEDED(result))
+        result =
+            StgCreateDocfileOnILockBytes(memory.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                         reinterpret_cast<IStorage**>(FStorage.PutVoid()));
+    if (SUCCEEDED(result))
+        result = storage->InitNew(FStorage.Get());
+    return result;
+}
+
 void ControlHost::Release() {
     FDispatch.Reset();
     if (FOleObject) {
@@ -107,6 +146,7 @@ void ControlHost::Release() {
     }
     FSite.Reset();
     FObject.Reset();
+    FStorage.Reset();
 }
 
 void ControlHost::Refuse(HRESULT code) {
