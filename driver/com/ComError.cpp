@@ -63,6 +63,8 @@ std::u16string FillInserts(const std::u16string& text, const std::u16string& ins
         if (insert.empty()) {
             if (!filled.empty() && filled.back() == u' ')
                 filled.pop_back();
+            else if (filled.empty() && end < text.size() && text[end] == u' ')
+                ++end;
         } else {
             filled += insert;
         }

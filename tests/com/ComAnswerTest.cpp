@@ -5,6 +5,8 @@
 
 #include "TestRegisterServer.h"
 
+#include "driver/com/ComError.h"
+
 #include <ole2.h>
 
 #include <cstdio>
@@ -57,6 +59,10 @@ TEST_F(SwitchedDriver, EachPropertyIsReadAsTheContractsKindWhateverKindTheContro
         {L"SerialNumber", L"VT_I8 12345678", [] { return ToUtf8(Driver->SerialNumber()); }, "12345678"},
         // Model parameter 71 of the simulated register (fiscal drive support) is true.
         {L"ModelParamValue", L"VT_BYREF", [] { return std::to_string(IsFNSupported()); }, "1"},
+        // A member outside the contract answering a null reference is an error, not a crash.
+        {L"Echo", L"VT_BYREF null",
+         [] { return ToUtf8(Driver->Backend().GetProperty(TestMember::Echo).AsString()); },
+         "<error> " + ToUtf8(SystemErrorText(E_POINTER)) + ": DISPID 9001"},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(ToUtf8(std::u16string(c.property, c.property + wcslen(c.property))) + " " +
@@ -72,9 +78,94 @@ TEST_F(SwitchedDriver, EachPropertyIsReadAsTheContractsKindWhateverKindTheContro
     }
 }
 
+// A method's answer is its result code: one that is no number must never read as 0, the code of success,
+// or a failed registration would print the document number and fiscal sign of an older document.
+TEST_F(SwitchedDriver, AMethodThatAnswersNoNumberIsAnErrorNamingItNeverSuccess) {
+    const std::string noCode = "<error> Метод FNBuildRegistrationReport не вернул код результата";
+    const struct {
+        const wchar_t* answer;
+        std::string expected;
+    } cases[] = {
+        {L"VT_EMPTY", noCode},
+        {L"VT_NULL", noCode},
+        {L"VT_BSTR", noCode}, // the register's code as text
+        {L"VT_BSTR ноль", noCode},
+        {L"VT_BOOL", noCode},
+        {L"VT_BYREF null", noCode},
+        // Numbers of another kind, or a reference to one, are the code: the register refuses a report
+        // with an empty taxpayer number by its code 40 (wrong INN length).
+        {L"VT_I2", "40"},
+        {L"VT_R8", "40"},
+        {L"VT_BYREF", "40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(std::u16string(c.answer, c.answer + wcslen(c.answer))));
+        SetServerSwitch(std::wstring(TestSwitch::AnswerPrefix) + L"FNBuildRegistrationReport", c.answer);
+        CreateDriver();
+        std::string code;
+        const std::string error =
+            MessageOf([&] { code = std::to_string(Driver->FNBuildRegistrationReport()); });
+        EXPECT_EQ(error == "<no error>" ? code : "<error> " + error, c.expected);
+        FreeDriver();
+        ClearServerSwitches();
+    }
+}
+
+// The thread's locale for the length of a test, given back afterwards.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(LCID locale) : FSaved(GetThreadLocale()) { SetThreadLocale(locale); }
+    ~ThreadLocale() { SetThreadLocale(FSaved); }
+
+private:
+    LCID FSaved;
+};
+
+const LCID kRussian = MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), SORT_DEFAULT);
+
+// On a Russian system a control writes dates day first and decimals with a comma; what it writes must be
+// read in that same locale, which is also the one the control is told.
+TEST_F(SwitchedDriver, TextAnswersAreReadInTheLocaleTheCallWasMadeIn) {
+    // The simulated register's firmware date, as the control answers it without any switch.
+    CreateDriver();
+    const double firmwareDate = Driver->ECRSoftDate();
+    FreeDriver();
+
+    const ThreadLocale russian(kRussian);
+    const std::string mismatch = "<error> " + ToUtf8(SystemErrorText(DISP_E_TYPEMISMATCH)) + ": FiscalSign";
+    const AnswerCase cases[] = {
+        // 5 March 2024 18:00 is 45356.75, 15 March 2024 18:00 is 45366.75.
+        {L"Date", L"VT_BSTR 05.03.2024 18:00:00", [] { return Number(Driver->Date()); }, "45356.75"},
+        {L"Date", L"VT_BSTR 15.03.2024 18:00:00", [] { return Number(Driver->Date()); }, "45366.75"},
+        {L"FiscalSign", L"VT_BSTR 3,5", [] { return std::to_string(Driver->FiscalSign()); }, mismatch},
+        {L"FiscalSign", L"VT_BSTR 35", [] { return std::to_string(Driver->FiscalSign()); }, "35"},
+        {L"TableNumber", L"VT_R8 18", [] { return std::to_string(Driver->TableNumber()); }, "18"},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(ToUtf8(std::u16string(c.answer, c.answer + wcslen(c.answer))));
+        SetServerSwitch(std::wstring(TestSwitch::AnswerPrefix) + c.property, c.answer);
+        CreateDriver();
+        Driver->SetTableNumber(18);
+        std::string read;
+        const std::string error = MessageOf([&] { read = c.read(); });
+        EXPECT_EQ(error == "<no error>" ? read : "<error> " + error, c.expected);
+        FreeDriver();
+        ClearServerSwitches();
+    }
+
+    // The control formats its date as text in the locale it is told, and it comes back the same date.
+    SetServerSwitch(TestSwitch::AnswerLocale, L"call");
+    SetServerSwitch(std::wstring(TestSwitch::AnswerPrefix) + L"ECRSoftDate", L"VT_BSTR");
+    SetServerSwitch(TestSwitch::AskLocale, L"1");
+    CreateDriver();
+    EXPECT_EQ(Number(Driver->ECRSoftDate()), Number(firmwareDate));
+    EXPECT_NE(ServerHostLog().find("LocaleID 1049\n"), std::string::npos) << ServerHostLog();
+}
+
 struct FailureCase {
     const wchar_t* way;
     std::string message;
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> switches = {};
 };
 
 TEST_F(SwitchedDriver, AControlsErrorShowsItsDescriptionOrTheSystemsTextWithTheMember) {
@@ -85,9 +176,16 @@ TEST_F(SwitchedDriver, AControlsErrorShowsItsDescriptionOrTheSystemsTextWithTheM
         {L"wcode", "Ошибка драйвера 7001: ReadTable (KktReg.TestRegister)"},
         // Wine's text for E_FAIL is "Call failed." with its full stop; the error display adds its own.
         {L"empty", "Call failed: ReadTable (KktReg.TestRegister)"},
+        {L"bare", "Ошибка драйвера без кода и описания: ReadTable"},
+        // An error object left by a component inside the control, which says it sets none of its own.
+        {L"stale", ToUtf8(SystemErrorText(E_FAIL)) + ": ReadTable", {{TestSwitch::ErrorInfoSupport, L"no"}}},
+        // The same object where the control says it is its own.
+        {L"stale", "Ошибка внутреннего компонента"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(ToUtf8(std::u16string(c.way, c.way + wcslen(c.way))));
+        for (const auto& [name, value] : c.switches)
+            SetServerSwitch(name, value);
         SetServerSwitch(std::wstring(TestSwitch::FailPrefix) + L"ReadTable", c.way);
         CreateDriver();
         EXPECT_EQ(MessageOf([] { ReadTableStr(18, 1); }), c.message);
@@ -98,8 +196,9 @@ TEST_F(SwitchedDriver, AControlsErrorShowsItsDescriptionOrTheSystemsTextWithTheM
 
 TEST_F(SwitchedDriver, AFailureTheSystemDescribesNamesTheMember) {
     CreateDriver();
-    EXPECT_EQ(MessageOf([] { Driver->Backend().CallMethod("PrintEverything"); }),
-              "OLE error 80020006: PrintEverything");
+    EXPECT_EQ(
+        MessageOf([] { Driver->Backend().CallMethod("PrintEverything"); }),
+        "Драйвер KktReg.TestRegister не совпадает с ожидаемым: метод PrintEverything в нём отсутствует");
     EXPECT_EQ(MessageOf([] { Driver->Backend().GetProperty(4321); }), "OLE error 80020003: DISPID 4321");
     // The system's coercion of the argument refuses the text for an integer property.
     EXPECT_EQ(

@@ -5,13 +5,25 @@
 
 #include "TestRegisterServer.h"
 
+#include "driver/com/ComError.h"
+
 namespace {
+
+// The driver made as the program makes it, with the run-time licence key it was given (or none).
+void UseLicenceKey(const std::u16string& key) {
+    SetDriverBackendFactory([key] { return CreateComDispatch(kTestProgId, key); });
+}
+
+const std::string kNotLicensed =
+    "Драйвер ККТ «KktReg.TestRegister» не может работать: на этом компьютере нет его лицензии. Установите "
+    "лицензию драйвера или укажите ключ лицензии в переменной среды KKTREG_LICENSE_KEY";
 
 struct HostingCase {
     const char* name;
     std::vector<std::pair<const wchar_t*, const wchar_t*>> switches;
     std::string created; // the hosting log once the driver is created
     std::string freed;   // what follows when it is freed
+    std::u16string licenceKey = {};
 };
 
 TEST_F(SwitchedDriver, EachKindOfControlIsCreatedInitialisedAndReleasedAsAContainerDoes) {
@@ -28,9 +40,37 @@ TEST_F(SwitchedDriver, EachKindOfControlIsCreatedInitialisedAndReleasedAsAContai
          {{TestSwitch::Object, L"bag"}},
          "CreateInstance\nGetMiscStatus\nInitNew\nSetClientSite\nUserMode -1\n",
          "Close 1\nSetClientSite null\nDestroyed\n"},
-        {"licensed OLE object",
+        {"licensed OLE object on a licensed machine",
          {{TestSwitch::Licence, L"key"}},
+         "CreateInstance\nGetMiscStatus\nInitNew\nSetClientSite\nUserMode -1\n",
+         "Close 1\nSetClientSite null\nDestroyed\n"},
+        {"licensed class with only the run-time licence, created with the key we were given",
+         {{TestSwitch::Licence, L"runtime"}},
          "CreateInstanceLic\nGetMiscStatus\nInitNew\nSetClientSite\nUserMode -1\n",
+         "Close 1\nSetClientSite null\nDestroyed\n",
+         KKT_TEST_REGISTER_LICENCE_KEY_U16},
+        {"licensed class with only the run-time licence, our key refused, created with the class's own",
+         {{TestSwitch::Licence, L"request"}},
+         "CreateInstanceLic\nRequestLicKey\nCreateInstanceLic\nGetMiscStatus\nInitNew\nSetClientSite\nUserMod"
+         "e "
+         "-1\n",
+         "Close 1\nSetClientSite null\nDestroyed\n",
+         u"kktreg-old-licence"},
+        {"licensed class with only the run-time licence, no key of ours, created with the class's own",
+         {{TestSwitch::Licence, L"request"}},
+         "RequestLicKey\nCreateInstanceLic\nGetMiscStatus\nInitNew\nSetClientSite\nUserMode -1\n",
+         "Close 1\nSetClientSite null\nDestroyed\n"},
+        {"misc status from the registry (OLE_S_USEREG), which asks for the site first",
+         {{TestSwitch::MiscStatus, L"userreg"}},
+         "CreateInstance\nGetMiscStatus\nSetClientSite\nUserMode -1\nInitNew\n",
+         "Close 1\nSetClientSite null\nDestroyed\n"},
+        {"OLE object persisted only in a storage",
+         {{TestSwitch::Object, L"storage"}},
+         "CreateInstance\nGetMiscStatus\nInitNew storage\nSetClientSite\nUserMode -1\n",
+         "Close 1\nSetClientSite null\nDestroyed\n"},
+        {"older build of the driver, lacking members the pages use elsewhere",
+         {{TestSwitch::Older, L"1"}},
+         "CreateInstance\nGetMiscStatus\nInitNew\nSetClientSite\nUserMode -1\n",
          "Close 1\nSetClientSite null\nDestroyed\n"},
         {"plain automation object", {{TestSwitch::Object, L"plain"}}, "CreateInstance\n", "Destroyed\n"},
         {"control without type information",
@@ -42,6 +82,7 @@ TEST_F(SwitchedDriver, EachKindOfControlIsCreatedInitialisedAndReleasedAsAContai
         SCOPED_TRACE(c.name);
         for (const auto& [name, value] : c.switches)
             SetServerSwitch(name, value);
+        UseLicenceKey(c.licenceKey);
         CreateDriver();
         ASSERT_NE(Driver, nullptr);
         EXPECT_EQ(ServerHostLog(), c.created);
@@ -58,14 +99,34 @@ struct RefusalCase {
     std::vector<std::pair<const wchar_t*, const wchar_t*>> switches;
     std::string message;
     std::string log;
+    std::u16string licenceKey = {};
 };
 
 TEST_F(SwitchedDriver, AControlThatCannotServeIsACreationErrorNamingItAndNothingIsKept) {
+    // The system's own text for E_FAIL: Windows and Wine word it differently.
+    const std::string failed = ToUtf8(SystemErrorText(E_FAIL)) + ": KktReg.TestRegister";
     const RefusalCase cases[] = {
         {"licensed class on a machine without a licence",
          {{TestSwitch::Licence, L"none"}},
-         "OLE error 80040112: KktReg.TestRegister",
-         "CreateInstance\n"},
+         kNotLicensed,
+         "RequestLicKey\n"},
+        {"licensed class with only the run-time licence and no key",
+         {{TestSwitch::Licence, L"runtime"}},
+         kNotLicensed,
+         "RequestLicKey\n"},
+        {"licensed class with only the run-time licence and a key it refuses",
+         {{TestSwitch::Licence, L"runtime"}},
+         kNotLicensed,
+         "CreateInstanceLic\nRequestLicKey\n",
+         u"kktreg-old-licence"},
+        {"SetClientSite failing",
+         {{TestSwitch::FailHosting, L"SetClientSite"}},
+         failed,
+         "CreateInstance\nGetMiscStatus\nInitNew\nSetClientSite\nClose 1\nDestroyed\n"},
+        {"InitNew failing",
+         {{TestSwitch::FailHosting, L"InitNew"}},
+         failed,
+         "CreateInstance\nGetMiscStatus\nInitNew\nClose 1\nDestroyed\n"},
         // Writing a different property of a fiscal device by mistake is the worst outcome.
         {"renumbered members",
          {{TestSwitch::Renumbered, L"1"}},
@@ -78,9 +139,61 @@ TEST_F(SwitchedDriver, AControlThatCannotServeIsACreationErrorNamingItAndNothing
         SCOPED_TRACE(c.name);
         for (const auto& [name, value] : c.switches)
             SetServerSwitch(name, value);
+        UseLicenceKey(c.licenceKey);
         EXPECT_EQ(MessageOf(CreateDriver), c.message);
         EXPECT_EQ(Driver, nullptr);
         EXPECT_EQ(ServerHostLog(), c.log);
+        ClearServerSwitches();
+    }
+}
+
+// An older build of the driver lacks what the re-registration uses; every other page still works with it.
+// Without type information each property's identifier is asked by name at its first use.
+TEST_F(SwitchedDriver, AMemberTheControlLacksOrNumbersDifferentlyIsAnErrorWhereItIsUsed) {
+    const std::string differs = "Драйвер KktReg.TestRegister не совпадает с ожидаемым: ";
+    const struct {
+        const char* name;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> switches;
+        std::string readTable;    // reading table 18 field 1
+        std::string reasonCode;   // setting RegistrationReasonCode
+        std::string reregister;   // calling FNBuildReregistrationReport
+        std::string reachedFirst; // what reached the control of the first use of a property
+    } cases[] = {
+        {"older build with type information",
+         {{TestSwitch::Older, L"1"}},
+         "<no error>",
+         differs + "свойство RegistrationReasonCode (номер 2164) в нём отсутствует",
+         differs + "метод FNBuildReregistrationReport в нём отсутствует",
+         "put 223\n"},
+        {"older build without type information",
+         {{TestSwitch::Older, L"1"}, {TestSwitch::NoTypeInfo, L"1"}},
+         "<no error>",
+         differs + "свойство RegistrationReasonCode (номер 2164) в нём отсутствует",
+         differs + "метод FNBuildReregistrationReport в нём отсутствует",
+         "names TableNumber\nput 223\n"},
+        {"renumbered names without type information",
+         {{TestSwitch::Renumbered, L"1"}, {TestSwitch::NoTypeInfo, L"1"}},
+         differs + "свойство TableNumber (номер 223) в нём имеет номер 206",
+         "<no error>",
+         "<no error>",
+         "names TableNumber\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, value] : c.switches)
+            SetServerSwitch(name, value);
+        CreateDriver();
+        ASSERT_NE(Driver, nullptr);
+        const auto reached = [] {
+            return ToUtf8(Driver->Backend().GetProperty(TestMember::CallLog).AsString());
+        };
+        reached(); // the log starts here
+        EXPECT_EQ(MessageOf([] { ReadTableStr(18, 1); }), c.readTable);
+        // A renumbered property is never written: the check comes before the call.
+        EXPECT_EQ(reached().substr(0, c.reachedFirst.size()), c.reachedFirst);
+        EXPECT_EQ(MessageOf([] { Driver->SetRegistrationReasonCode(1); }), c.reasonCode);
+        EXPECT_EQ(MessageOf([] { Driver->FNBuildReregistrationReport(); }), c.reregister);
+        FreeDriver();
         ClearServerSwitches();
     }
 }

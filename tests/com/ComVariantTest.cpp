@@ -182,6 +182,11 @@ TEST(ComVariant, AValueThatFitsNoKindIsAnAutomationError) {
     V_VT(&big) = VT_R8;
     V_R8(&big) = 1e12;
     EXPECT_THROW(FromVariant(big), EOleException);
+    // A reference to nothing is refused before it is followed.
+    VARIANT nothing;
+    V_VT(&nothing) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&nothing) = nullptr;
+    EXPECT_THROW(FromVariant(nothing), EOleException);
 }
 
 } // namespace

@@ -19,6 +19,7 @@ const CLSID kClassId = {0x6b8e0c41, 0x5d2a, 0x4f7e, {0x9c, 0x33, 0x2a, 0x61, 0xb
 // The interfaces of the type library, as TestRegister.idl declares them.
 const IID kInterfaceId = {0x6b8e0c41, 0x5d2a, 0x4f7e, {0x9c, 0x33, 0x2a, 0x61, 0xb1, 0xe0, 0xd7, 0xb1}};
 const IID kRenumberedId = {0x6b8e0c41, 0x5d2a, 0x4f7e, {0x9c, 0x33, 0x2a, 0x61, 0xb1, 0xe0, 0xd7, 0xb2}};
+const IID kOlderId = {0x6b8e0c41, 0x5d2a, 0x4f7e, {0x9c, 0x33, 0x2a, 0x61, 0xb1, 0xe0, 0xd7, 0xb3}};
 
 constexpr WORD kFailureCode = 7001;
 
@@ -133,6 +134,8 @@ TestRegister::TestRegister(HMODULE module, Switches switches)
     FTypeInfo = LoadInterface(module, kInterfaceId);
     if (FSwitches.IsOn(TestSwitch::Renumbered)) {
         FShownTypeInfo = LoadInterface(module, kRenumberedId);
+    } else if (FSwitches.IsOn(TestSwitch::Older)) {
+        FShownTypeInfo = LoadInterface(module, kOlderId);
     } else if (FTypeInfo) {
         FTypeInfo->AddRef();
         FShownTypeInfo = FTypeInfo;
@@ -167,10 +170,15 @@ HRESULT STDMETHODCALLTYPE TestRegister::QueryInterface(REFIID iid, void** object
         *object = static_cast<ITestRegister*>(this);
     else if (iid == IID_IOleObject && IsOleObject())
         *object = static_cast<IOleObject*>(this);
-    else if ((iid == IID_IPersistStreamInit || iid == IID_IPersist) && IsOleObject() && kind != L"bag")
+    else if ((iid == IID_IPersistStreamInit || iid == IID_IPersist) && IsOleObject() && kind != L"bag" &&
+             kind != L"storage")
         *object = static_cast<IPersistStreamInit*>(this);
     else if (iid == IID_IPersistPropertyBag && kind == L"bag")
         *object = static_cast<IPersistPropertyBag*>(this);
+    else if (iid == IID_IPersistStorage && kind == L"storage")
+        *object = static_cast<IPersistStorage*>(this);
+    else if (iid == IID_ISupportErrorInfo)
+        *object = static_cast<ISupportErrorInfo*>(this);
     if (!*object)
         return E_NOINTERFACE;
     AddRef();
@@ -210,12 +218,17 @@ HRESULT STDMETHODCALLTYPE TestRegister::GetIDsOfNames(REFIID, LPOLESTR* names, U
                                                       DISPID* ids) {
     if (count >= 1)
         Log(std::wstring(L"names ") + names[0]);
-    if (!FTypeInfo)
+    if (!NamesInfo())
         return E_UNEXPECTED;
-    return DispGetIDsOfNames(FTypeInfo, names, count, ids);
+    return DispGetIDsOfNames(NamesInfo(), names, count, ids);
 }
 
-HRESULT STDMETHODCALLTYPE TestRegister::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+ITypeInfo* TestRegister::NamesInfo() const {
+    const bool switched = FSwitches.IsOn(TestSwitch::Older) || FSwitches.IsOn(TestSwitch::Renumbered);
+    return switched && FShownTypeInfo ? FShownTypeInfo : FTypeInfo;
+}
+
+HRESULT STDMETHODCALLTYPE TestRegister::Invoke(DISPID id, REFIID, LCID locale, WORD flags, DISPPARAMS* params,
                                                VARIANT* result, EXCEPINFO* error, UINT* argumentError) {
     // A control built on a framework does nothing before it is initialised.
     if (IsOleObject() && !FInitialised)
@@ -223,6 +236,15 @@ HRESULT STDMETHODCALLTYPE TestRegister::Invoke(DISPID id, REFIID, LCID, WORD fla
     if (!FTypeInfo)
         return E_UNEXPECTED;
     const std::wstring name = NameOf(id);
+    // An older build has no such member at all.
+    if (FSwitches.IsOn(TestSwitch::Older) && FShownTypeInfo) {
+        BSTR older = nullptr;
+        UINT count = 0;
+        const bool known = SUCCEEDED(FShownTypeInfo->GetNames(id, &older, 1, &count)) && count == 1;
+        SysFreeString(older);
+        if (!known)
+            return DISP_E_MEMBERNOTFOUND;
+    }
     const std::wstring failure = FSwitches.Value(TestSwitch::FailPrefix + name);
     if (!failure.empty())
         return Fail(failure, error);
@@ -230,7 +252,8 @@ HRESULT STDMETHODCALLTYPE TestRegister::Invoke(DISPID id, REFIID, LCID, WORD fla
                                     error, argumentError);
     const std::wstring answer = FSwitches.Value(TestSwitch::AnswerPrefix + name);
     if (SUCCEEDED(code) && result && (flags & DISPATCH_PROPERTYGET) && !answer.empty())
-        return Reshape(answer, *result);
+        return Reshape(answer, *result,
+                       FSwitches.Value(TestSwitch::AnswerLocale) == L"call" ? locale : LOCALE_INVARIANT);
     return code;
 }
 
@@ -249,9 +272,16 @@ HRESULT TestRegister::Fail(const std::wstring& way, EXCEPINFO* error) {
         SetFailureInfo(KKT_TEST_REGISTER_FAILURE_U16);
         return E_FAIL;
     }
+    if (way == L"stale") {
+        const std::wstring stale = KKT_TEST_REGISTER_STALE_FAILURE;
+        SetFailureInfo(std::u16string(stale.begin(), stale.end()));
+        return E_FAIL;
+    }
     if (!error)
         return E_FAIL;
     *error = EXCEPINFO{};
+    if (way == L"bare")
+        return DISP_E_EXCEPTION;
     error->bstrSource = SysAllocString(KKT_TEST_REGISTER_PROGID);
     if (way == L"scode") {
         error->bstrDescription = SysAllocString(KKT_TEST_REGISTER_FAILURE);
@@ -269,10 +299,15 @@ HRESULT TestRegister::Fail(const std::wstring& way, EXCEPINFO* error) {
 
 // "VT_R8": the answer coerced to that kind; "VT_I8 3000000000": that value in that kind; "VT_BYREF": a
 // reference to the answer; "VT_BYREF null": a reference to nothing.
-HRESULT TestRegister::Reshape(const std::wstring& answer, VARIANT& result) {
+HRESULT TestRegister::Reshape(const std::wstring& answer, VARIANT& result, LCID locale) {
     const size_t blank = answer.find(L' ');
     const std::wstring kindName = answer.substr(0, blank);
     const std::wstring value = blank == std::wstring::npos ? std::wstring() : answer.substr(blank + 1);
+    if (kindName == L"VT_EMPTY" || kindName == L"VT_NULL") {
+        VariantClear(&result);
+        V_VT(&result) = kindName == L"VT_EMPTY" ? VT_EMPTY : VT_NULL;
+        return S_OK;
+    }
     if (kindName == L"VT_BYREF") {
         VariantClear(&FReferenced);
         FReferenced = result; // the reference owns what the answer held
@@ -289,7 +324,7 @@ HRESULT TestRegister::Reshape(const std::wstring& answer, VARIANT& result) {
         V_VT(&result) = VT_BSTR;
         V_BSTR(&result) = AllocText(value);
     }
-    return VariantChangeTypeEx(&result, &result, LOCALE_INVARIANT, 0, kind);
+    return VariantChangeTypeEx(&result, &result, locale, 0, kind);
 }
 
 template <class Step> HRESULT TestRegister::Guarded(Step step) {
@@ -431,6 +466,8 @@ HRESULT STDMETHODCALLTYPE TestRegister::SetClientSite(IOleClientSite* site) {
         LogHosting(L"SetClientSite null");
     } else {
         LogHosting(L"SetClientSite");
+        if (FSwitches.Value(TestSwitch::FailHosting) == L"SetClientSite")
+            return E_FAIL;
         // The one ambient property a control asks for first: whether it runs for a user or a designer.
         IDispatch* ambient = nullptr;
         if (SUCCEEDED(site->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&ambient)))) {
@@ -444,6 +481,17 @@ HRESULT STDMETHODCALLTYPE TestRegister::SetClientSite(IOleClientSite* site) {
             else
                 LogHosting(L"UserMode missing");
             VariantClear(&userMode);
+            if (FSwitches.IsOn(TestSwitch::AskLocale)) {
+                VARIANT locale;
+                VariantInit(&locale);
+                if (SUCCEEDED(ambient->Invoke(DISPID_AMBIENT_LOCALEID, IID_NULL, 0, DISPATCH_PROPERTYGET,
+                                              &none, &locale, nullptr, nullptr)) &&
+                    V_VT(&locale) == VT_I4)
+                    LogHosting(L"LocaleID " + std::to_wstring(V_I4(&locale)));
+                else
+                    LogHosting(L"LocaleID missing");
+                VariantClear(&locale);
+            }
             ambient->Release();
         }
         site->AddRef();
@@ -483,6 +531,11 @@ HRESULT STDMETHODCALLTYPE TestRegister::GetMiscStatus(DWORD, DWORD* status) {
     if (!status)
         return E_POINTER;
     LogHosting(L"GetMiscStatus");
+    if (FSwitches.Value(TestSwitch::MiscStatus) == L"userreg") {
+        // The status is the registered one (see DllRegisterServer).
+        *status = 0;
+        return OLE_S_USEREG;
+    }
     *status = OLEMISC_INVISIBLEATRUNTIME | OLEMISC_NOUIACTIVATE;
     if (FSwitches.IsOn(TestSwitch::SetClientSiteFirst))
         *status |= OLEMISC_SETCLIENTSITEFIRST;
@@ -494,10 +547,37 @@ HRESULT STDMETHODCALLTYPE TestRegister::InitNew() {
     if (FInitialised)
         return CO_E_ALREADYINITIALIZED;
     // A control that wants its site first cannot start without it.
-    if (FSwitches.IsOn(TestSwitch::SetClientSiteFirst) && !FSite)
+    if ((FSwitches.IsOn(TestSwitch::SetClientSiteFirst) ||
+         FSwitches.Value(TestSwitch::MiscStatus) == L"userreg") &&
+        !FSite)
         return E_UNEXPECTED;
+    if (FSwitches.Value(TestSwitch::FailHosting) == L"InitNew")
+        return E_FAIL;
     FInitialised = true;
     return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TestRegister::InitNew(IStorage* storage) {
+    LogHosting(L"InitNew storage");
+    if (!storage)
+        return E_INVALIDARG;
+    if (FInitialised)
+        return CO_E_ALREADYINITIALIZED;
+    // A control keeps its state in a stream of the storage: the storage must take one.
+    IStream* contents = nullptr;
+    const HRESULT created = storage->CreateStream(
+        L"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &contents);
+    if (FAILED(created))
+        return created;
+    contents->Release();
+    FInitialised = true;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TestRegister::InterfaceSupportsErrorInfo(REFIID iid) {
+    if (FSwitches.Value(TestSwitch::ErrorInfoSupport) == L"no")
+        return S_FALSE;
+    return iid == IID_IDispatch || iid == kInterfaceId ? S_OK : S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE TestRegister::Save(IPropertyBag*, BOOL, BOOL) {

@@ -95,7 +95,9 @@ extern std::atomic<long> gObjects;
 class TestRegister final : public ITestRegister,
                            public IOleObject,
                            public IPersistStreamInit,
-                           public IPersistPropertyBag {
+                           public IPersistPropertyBag,
+                           public IPersistStorage,
+                           public ISupportErrorInfo {
 public:
     // Loads the type library from the server's DLL; raises nothing, a failure shows at the first call.
     TestRegister(HMODULE module, Switches switches);
@@ -211,13 +213,33 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Save(IPropertyBag*, BOOL, BOOL) override;
 
+    // IPersistStorage, for the "storage" object: InitNew on the container's storage; nothing is kept.
+    HRESULT STDMETHODCALLTYPE InitNew(IStorage* storage) override;
+    HRESULT STDMETHODCALLTYPE Load(IStorage*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Save(IStorage*, BOOL) override {
+        return FInitialised ? S_OK : E_UNEXPECTED;
+    }
+    HRESULT STDMETHODCALLTYPE SaveCompleted(IStorage*) override {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE HandsOffStorage() override {
+        return S_OK;
+    }
+
+    // ISupportErrorInfo: whether a failing call through an interface leaves its own error object.
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
+
 private:
     bool IsOleObject() const {
         return FSwitches.Value(TestSwitch::Object) != L"plain";
     }
     std::wstring NameOf(DISPID id) const;
     HRESULT Fail(const std::wstring& way, EXCEPINFO* error);
-    HRESULT Reshape(const std::wstring& answer, VARIANT& result);
+    HRESULT Reshape(const std::wstring& answer, VARIANT& result, LCID locale);
+    // The names and members a client sees: an older build's, or the renumbered ones, where switched so.
+    ITypeInfo* NamesInfo() const;
     void Log(const std::wstring& entry) {
         FLog += entry + L"\n";
     }

@@ -21,7 +21,7 @@ HMODULE gModule = nullptr;
 // {6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7A5}
 const CLSID kClassId = {0x6b8e0c41, 0x5d2a, 0x4f7e, {0x9c, 0x33, 0x2a, 0x61, 0xb1, 0xe0, 0xd7, 0xa5}};
 // The runtime licence key the licensed class gives on a licensed machine.
-const wchar_t kLicenceKey[] = L"kktreg-test-licence-2026";
+const wchar_t kLicenceKey[] = KKT_TEST_REGISTER_LICENCE_KEY;
 
 HRESULT Create(REFIID iid, void** object) {
     TestRegister* created = nullptr;
@@ -60,7 +60,8 @@ public:
         LogHosting(L"CreateInstance");
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        if (IsLicensed())
+        // Plain creation needs the full licence of a licensed machine.
+        if (IsLicensed() && !HasKey())
             return CLASS_E_NOTLICENSED;
         return Create(iid, object);
     }
@@ -74,14 +75,16 @@ public:
             return E_POINTER;
         const bool licensedMachine = HasKey();
         info->cbLicInfo = sizeof(LICINFO);
-        info->fRuntimeKeyAvail = licensedMachine;
+        info->fRuntimeKeyAvail = licensedMachine || HasRuntimeKey();
         info->fLicVerified = licensedMachine;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE RequestLicKey(DWORD, BSTR* key) override {
         if (!key)
             return E_POINTER;
-        *key = HasKey() ? SysAllocString(kLicenceKey) : nullptr;
+        LogHosting(L"RequestLicKey");
+        const std::wstring licence = Switches::Read().Value(TestSwitch::Licence);
+        *key = licence == L"key" || licence == L"request" ? SysAllocString(kLicenceKey) : nullptr;
         return *key ? S_OK : CLASS_E_NOTLICENSED;
     }
     HRESULT STDMETHODCALLTYPE CreateInstanceLic(IUnknown* outer, IUnknown*, REFIID iid, BSTR key,
@@ -100,6 +103,10 @@ public:
 private:
     static bool IsLicensed() { return !Switches::Read().Value(TestSwitch::Licence).empty(); }
     static bool HasKey() { return Switches::Read().Value(TestSwitch::Licence) == L"key"; }
+    static bool HasRuntimeKey() {
+        const std::wstring licence = Switches::Read().Value(TestSwitch::Licence);
+        return licence == L"runtime" || licence == L"request";
+    }
 };
 
 ClassFactory gFactory;
@@ -141,6 +148,11 @@ STDAPI DllRegisterServer() {
             ERROR_SUCCESS &&
         SetText(HKEY_CLASSES_ROOT, classKey + L"\\ProgID", nullptr, progIdKey) == ERROR_SUCCESS &&
         SetText(HKEY_CLASSES_ROOT, classKey + L"\\Control", nullptr, L"") == ERROR_SUCCESS &&
+        // What GetMiscStatus answering OLE_S_USEREG refers to: invisible at run time, no UI activation,
+        // the client site before InitNew.
+        SetText(HKEY_CLASSES_ROOT, classKey + L"\\MiscStatus", nullptr,
+                std::to_wstring(OLEMISC_INVISIBLEATRUNTIME | OLEMISC_NOUIACTIVATE |
+                                OLEMISC_SETCLIENTSITEFIRST)) == ERROR_SUCCESS &&
         SetText(HKEY_CLASSES_ROOT, progIdKey + L"\\CLSID", nullptr, KKT_TEST_REGISTER_CLSID_TEXT) ==
             ERROR_SUCCESS;
     return written ? S_OK : SELFREG_E_CLASS;

@@ -25,8 +25,8 @@ namespace TestSwitch {
 inline constexpr const wchar_t* Object = L"Object";
 // "1": GetMiscStatus asks for the client site before InitNew (OLEMISC_SETCLIENTSITEFIRST).
 inline constexpr const wchar_t* SetClientSiteFirst = L"SetClientSiteFirst";
-// "key": a licensed class that refuses plain creation and gives its runtime licence key; "none": the
-// same class on a machine without a licence, so it gives no key either.
+// "key": a licensed class on a licensed machine, which creates plainly and gives its runtime licence key;
+// "none": the same class on a machine without a licence, so it creates nothing and gives no key either.
 inline constexpr const wchar_t* Licence = L"Licence";
 // "1": the type information swaps the identifiers of RowNumber (206) and TableNumber (223).
 inline constexpr const wchar_t* Renumbered = L"Renumbered";
@@ -50,7 +50,38 @@ inline constexpr const wchar_t* PumpDuring = L"PumpDuring";
 // "GetMiscStatus", "SetClientSite", "UserMode -1" (the container's ambient property), "InitNew",
 // "Close 1", "SetClientSite null", "Destroyed".
 inline constexpr const wchar_t* HostLog = L"HostLog";
+
+// Controls as the ones met outside behave. "Licence" also takes "runtime": the class on a machine that
+// holds only its run-time licence (fRuntimeKeyAvail 1, fLicVerified 0), whose RequestLicKey refuses and
+// whose CreateInstanceLic takes KKT_TEST_REGISTER_LICENCE_KEY; and "request": the same, but RequestLicKey
+// gives that key. "Answer.<member>" also takes "VT_EMPTY" and "VT_NULL" (a method answering nothing), and
+// "Fail.<member>" takes "stale" (E_FAIL from Invoke, with an error object "Ошибка внутреннего компонента"
+// that a component inside left on the thread) and "bare" (DISP_E_EXCEPTION with nothing filled in).
+// "no": ISupportErrorInfo answers S_FALSE for every interface (the default is S_OK for IDispatch).
+inline constexpr const wchar_t* ErrorInfoSupport = L"ErrorInfoSupport";
+// "1": the type information and the names are those of an older build of the driver, without
+// RegistrationReasonCode and FNBuildReregistrationReport. With "Renumbered" the names, not only the
+// type information, give RowNumber and TableNumber each other's identifiers.
+inline constexpr const wchar_t* Older = L"Older";
+// "userreg": GetMiscStatus answers OLE_S_USEREG; the registered status asks for the site before InitNew,
+// and the object needs it then.
+inline constexpr const wchar_t* MiscStatus = L"MiscStatus";
+// "SetClientSite" or "InitNew": that step of the hosting fails with E_FAIL.
+inline constexpr const wchar_t* FailHosting = L"FailHosting";
+// "1": SetClientSite also logs the container's LocaleID ambient property, "LocaleID 1049".
+inline constexpr const wchar_t* AskLocale = L"AskLocale";
+// "call": an "Answer." switch converts the answer in the locale the call was made in, not the invariant
+// one, as a control formats its text for the user.
+inline constexpr const wchar_t* AnswerLocale = L"AnswerLocale";
+// Object "storage": an OLE object persisted only through IPersistStorage; its InitNew logs
+// "InitNew storage" and writes a stream into the storage it is given.
 } // namespace TestSwitch
+
+// The run-time licence key the licensed class takes.
+#define KKT_TEST_REGISTER_LICENCE_KEY L"kktreg-test-licence-2026"
+#define KKT_TEST_REGISTER_LICENCE_KEY_U16 u"kktreg-test-licence-2026"
+// The description of the error object the "stale" failure leaves behind.
+#define KKT_TEST_REGISTER_STALE_FAILURE L"Ошибка внутреннего компонента"
 
 // The server's description of the errors it raises on switch.
 #define KKT_TEST_REGISTER_FAILURE L"Нет связи с ККТ"
