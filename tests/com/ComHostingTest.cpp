@@ -83,8 +83,11 @@ TEST_F(SwitchedDriver, EachKindOfControlIsCreatedInitialisedAndReleasedAsAContai
         for (const auto& [name, value] : c.switches)
             SetServerSwitch(name, value);
         UseLicenceKey(c.licenceKey);
-        CreateDriver();
-        ASSERT_NE(Driver, nullptr);
+        EXPECT_EQ(MessageOf(CreateDriver), "<no error>");
+        if (!Driver) {
+            ClearServerSwitches();
+            continue;
+        }
         EXPECT_EQ(ServerHostLog(), c.created);
         // Factory serial number of the simulated register: table 18 field 1.
         EXPECT_EQ(ReadTableStr(18, 1), u"00107700001234");
