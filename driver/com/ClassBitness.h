@@ -15,6 +15,7 @@ enum class RegistryView { Own, Other };
 std::u16string InProcessClassBitness(const std::u16string& progId, RegistryView view);
 
 // Raises EOleException for a failed creation of the control: where the class is registered only in the
-// other bitness's view, a message that says so and names the program's bitness to take; else the
-// system's text for the code, naming the ProgID.
+// other bitness's view, or its server registered in our own view is an image of the other bitness (the
+// system's "Bad EXE format", 0x800700C1), a message that says so and names the program's bitness to
+// take; else the system's text for the code, naming the ProgID, its inserts filled with the server's path.
 [[noreturn]] void RaiseCreationError(const std::u16string& progId, HRESULT code);
