@@ -207,4 +207,21 @@ TEST_F(SwitchedDriver, AControlThatIsNotInstalledIsACreationErrorNamingItsProgId
     EXPECT_EQ(Driver, nullptr);
 }
 
+#if defined(KKT_DRIVER_BACKEND_COM)
+// The program's own choice of the control, as kktreg.exe makes it: the ProgID and the licence key from
+// KKTREG_PROGID and KKTREG_LICENSE_KEY. The program reads them once, at the first creation; no other test
+// of this executable makes the program's own backend, so this one is that first creation.
+TEST_F(SwitchedDriver, TheProgramPassesTheLicenceKeyOfItsEnvironment) {
+    SetEnvironmentVariableW(L"KKTREG_PROGID", KKT_TEST_REGISTER_PROGID);
+    SetEnvironmentVariableW(L"KKTREG_LICENSE_KEY", KKT_TEST_REGISTER_LICENCE_KEY);
+    SetServerSwitch(TestSwitch::Licence, L"runtime");
+    SetDriverBackendFactory(CreateDefaultBackend);
+    EXPECT_EQ(MessageOf(CreateDriver), "<no error>");
+    EXPECT_EQ(ServerHostLog(), "CreateInstanceLic\nGetMiscStatus\nInitNew\nSetClientSite\nUserMode -1\n");
+    EXPECT_EQ(DriverLicenceKey(), KKT_TEST_REGISTER_LICENCE_KEY_U16);
+    SetEnvironmentVariableW(L"KKTREG_PROGID", nullptr);
+    SetEnvironmentVariableW(L"KKTREG_LICENSE_KEY", nullptr);
+}
+#endif
+
 } // namespace
