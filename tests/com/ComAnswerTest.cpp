@@ -159,7 +159,9 @@ TEST_F(SwitchedDriver, TextAnswersAreReadInTheLocaleTheCallWasMadeIn) {
     SetServerSwitch(TestSwitch::AskLocale, L"1");
     CreateDriver();
     EXPECT_EQ(Number(Driver->ECRSoftDate()), Number(firmwareDate));
-    EXPECT_NE(ServerHostLog().find("LocaleID 1049\n"), std::string::npos) << ServerHostLog();
+    // The client site tells the control the same locale.
+    EXPECT_EQ(ServerHostLog(),
+              "CreateInstance\nGetMiscStatus\nInitNew\nSetClientSite\nUserMode -1\nLocaleID 1049\n");
 }
 
 struct FailureCase {

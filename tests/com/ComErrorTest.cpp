@@ -1,6 +1,7 @@
 // The system's text for an HRESULT as the error display receives it: the line break and the one final
-// full stop taken off (the display adds its own), the code where the system has no text. The texts are
-// Wine's English ones, given literally.
+// full stop taken off (the display adds its own), the code where the system has no text, inserts filled.
+// The first table's texts are Wine's English ones, given literally; texts with inserts are compared with
+// what the system's own FormatMessage makes of them, since Windows words them differently.
 
 #include "driver/com/ComError.h"
 #include "driver/com/ClassBitness.h"
