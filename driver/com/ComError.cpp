@@ -15,12 +15,39 @@ std::u16string TextOf(BSTR text) {
     return text ? FromWide(text, SysStringLen(text)) : std::u16string();
 }
 
-// Whether the control's IDispatch sets the thread's error object when it fails.
+// The interface identifier of the control's own dispatch interface, from its type information; IID_NULL
+// where it offers none.
+IID OwnInterfaceId(IUnknown& control) {
+    IID id = IID_NULL;
+    IDispatch* dispatch = nullptr;
+    if (FAILED(control.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch)
+        return id;
+    ITypeInfo* info = nullptr;
+    UINT count = 0;
+    if (SUCCEEDED(dispatch->GetTypeInfoCount(&count)) && count > 0 &&
+        SUCCEEDED(dispatch->GetTypeInfo(0, LOCALE_NEUTRAL, &info)) && info) {
+        TYPEATTR* attributes = nullptr;
+        if (SUCCEEDED(info->GetTypeAttr(&attributes)) && attributes) {
+            id = attributes->guid;
+            info->ReleaseTypeAttr(attributes);
+        }
+        info->Release();
+    }
+    dispatch->Release();
+    return id;
+}
+
+// Whether the control sets the thread's error object when a call through its IDispatch fails: it may
+// say so for IDispatch, or, as a dual interface's control often does, for its own interface only.
 bool SetsErrorInfo(IUnknown& control) {
     ISupportErrorInfo* support = nullptr;
     if (FAILED(control.QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) || !support)
         return false;
-    const bool sets = support->InterfaceSupportsErrorInfo(IID_IDispatch) == S_OK;
+    bool sets = support->InterfaceSupportsErrorInfo(IID_IDispatch) == S_OK;
+    if (!sets) {
+        const IID own = OwnInterfaceId(control);
+        sets = own != IID_NULL && support->InterfaceSupportsErrorInfo(own) == S_OK;
+    }
     support->Release();
     return sets;
 }

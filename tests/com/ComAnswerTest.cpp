@@ -183,6 +183,8 @@ TEST_F(SwitchedDriver, AControlsErrorShowsItsDescriptionOrTheSystemsTextWithTheM
         {L"stale", ToUtf8(SystemErrorText(E_FAIL)) + ": ReadTable", {{TestSwitch::ErrorInfoSupport, L"no"}}},
         // The same object where the control says it is its own.
         {L"stale", "Ошибка внутреннего компонента"},
+        // A control that says so for its own dual interface only.
+        {L"errorinfo", "Нет связи с ККТ", {{TestSwitch::ErrorInfoSupport, L"interface"}}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(ToUtf8(std::u16string(c.way, c.way + wcslen(c.way))));

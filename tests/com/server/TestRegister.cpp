@@ -577,6 +577,8 @@ HRESULT STDMETHODCALLTYPE TestRegister::InitNew(IStorage* storage) {
 HRESULT STDMETHODCALLTYPE TestRegister::InterfaceSupportsErrorInfo(REFIID iid) {
     if (FSwitches.Value(TestSwitch::ErrorInfoSupport) == L"no")
         return S_FALSE;
+    if (FSwitches.Value(TestSwitch::ErrorInfoSupport) == L"interface")
+        return iid == kInterfaceId ? S_OK : S_FALSE;
     return iid == IID_IDispatch || iid == kInterfaceId ? S_OK : S_FALSE;
 }
 

@@ -57,7 +57,8 @@ inline constexpr const wchar_t* HostLog = L"HostLog";
 // gives that key. "Answer.<member>" also takes "VT_EMPTY" and "VT_NULL" (a method answering nothing), and
 // "Fail.<member>" takes "stale" (E_FAIL from Invoke, with an error object "Ошибка внутреннего компонента"
 // that a component inside left on the thread) and "bare" (DISP_E_EXCEPTION with nothing filled in).
-// "no": ISupportErrorInfo answers S_FALSE for every interface (the default is S_OK for IDispatch).
+// "no": ISupportErrorInfo answers S_FALSE for every interface (the default is S_OK for IDispatch and the
+// control's own interface); "interface": S_OK for its own interface only, as a dual one's often does.
 inline constexpr const wchar_t* ErrorInfoSupport = L"ErrorInfoSupport";
 // "1": the type information and the names are those of an older build of the driver, without
 // RegistrationReasonCode and FNBuildReregistrationReport. With "Renumbered" the names, not only the
