@@ -17,7 +17,16 @@ std::u16string ProgIdFromEnvironment() {
     return std::u16string(reinterpret_cast<const char16_t*>(value), length);
 }
 
+std::function<std::uintptr_t()>& OwnerWindow() {
+    static std::function<std::uintptr_t()> ownerWindow;
+    return ownerWindow;
+}
+
 } // namespace
+
+void SetControlOwnerWindow(std::function<std::uintptr_t()> ownerWindow) {
+    OwnerWindow() = std::move(ownerWindow);
+}
 
 std::u16string DriverProgId() {
     // Read once, at the first creation of the driver while the main window is made.
@@ -26,7 +35,8 @@ std::u16string DriverProgId() {
 }
 
 std::unique_ptr<IQuorvelDispatch> CreateDefaultBackend() {
-    return CreateComDispatch(DriverProgId());
+    return CreateComDispatch(
+        DriverProgId(), [] { return OwnerWindow() ? reinterpret_cast<HWND>(OwnerWindow()()) : nullptr; });
 }
 #else
 #include "emulator/Emulator.h"

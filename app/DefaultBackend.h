@@ -11,7 +11,12 @@
 std::unique_ptr<IQuorvelDispatch> CreateDefaultBackend();
 
 #if defined(KKT_DRIVER_BACKEND_COM)
+#include <cstdint>
+#include <functional>
 #include <string>
 // The ProgID the COM backend creates: KKTREG_PROGID as it was at the first call, else the build's.
 std::u16string DriverProgId();
+// The window the installed control's dialogs belong to, asked for whenever the control wants it: the
+// main window has its handle only once shown, after the control was made. 0 means none yet.
+void SetControlOwnerWindow(std::function<std::uintptr_t()> ownerWindow);
 #endif

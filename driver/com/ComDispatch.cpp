@@ -26,7 +26,8 @@ std::u16string MemberName(int32_t dispId) {
 
 class ComDispatch : public IQuorvelDispatch {
 public:
-    explicit ComDispatch(const std::u16string& progId) : FControl(progId) {
+    ComDispatch(const std::u16string& progId, OwnerWindowSource ownerWindow)
+        : FControl(progId, std::move(ownerWindow)) {
         CheckContract(*FControl.Dispatch(), progId);
     }
 
@@ -95,6 +96,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId) {
-    return std::make_unique<ComDispatch>(progId);
+std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId,
+                                                    OwnerWindowSource ownerWindow) {
+    return std::make_unique<ComDispatch>(progId, std::move(ownerWindow));
 }

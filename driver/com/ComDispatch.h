@@ -5,10 +5,13 @@
 // the contract's kind of each, methods called by name.
 
 #include "driver/QuorvelLib_TLB.h"
+#include "driver/com/ClientSite.h"
 
 #include <memory>
 #include <string>
 
 // Initialises OLE for the calling thread, then creates the control. A control that is not installed, cannot
-// be loaded or initialised, or does not match the contract raises EOleException naming the ProgID.
-std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId);
+// be loaded or initialised, or does not match the contract raises EOleException naming the ProgID. The
+// control's dialogs belong to the window the source gives when the control asks.
+std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId,
+                                                    OwnerWindowSource ownerWindow = {});

@@ -17,7 +17,8 @@ const wchar_t* Wide(const std::u16string& text) {
 
 } // namespace
 
-ControlHost::ControlHost(const std::u16string& progId) : FProgId(progId) {
+ControlHost::ControlHost(const std::u16string& progId, OwnerWindowSource ownerWindow)
+    : FProgId(progId), FOwnerWindow(std::move(ownerWindow)) {
     CLSID classId{};
     const HRESULT found = CLSIDFromProgID(Wide(progId), &classId);
     if (FAILED(found))
@@ -67,7 +68,7 @@ void ControlHost::Initialise() {
         DWORD status = 0;
         if (FAILED(FOleObject->GetMiscStatus(DVASPECT_CONTENT, &status)))
             status = 0;
-        *FSite.PutVoid() = CreateClientSite();
+        *FSite.PutVoid() = CreateClientSite(FOwnerWindow);
         const bool siteFirst = (status & OLEMISC_SETCLIENTSITEFIRST) != 0;
         if (siteFirst) {
             const HRESULT result = FOleObject->SetClientSite(FSite.Get());

@@ -4,6 +4,7 @@
 // where the control asks for it) and InitNew; on release Close without saving and the site taken back
 // before the last reference goes. A plain automation object is only created and released.
 
+#include "driver/com/ClientSite.h"
 #include "driver/com/ComPtr.h"
 
 #include <oleidl.h>
@@ -14,7 +15,8 @@ class ControlHost {
 public:
     // Raises EOleException "<system's text>: <ProgID>" when the control cannot be created or initialised;
     // nothing of it is left then.
-    explicit ControlHost(const std::u16string& progId);
+    // The site answers the control's questions for its window with what ownerWindow gives.
+    ControlHost(const std::u16string& progId, OwnerWindowSource ownerWindow = {});
     ~ControlHost();
     ControlHost(const ControlHost&) = delete;
     ControlHost& operator=(const ControlHost&) = delete;
@@ -28,6 +30,7 @@ private:
     [[noreturn]] void Refuse(HRESULT code);
 
     std::u16string FProgId;
+    OwnerWindowSource FOwnerWindow;
     ComPtr<IUnknown> FObject;
     ComPtr<IOleObject> FOleObject;
     ComPtr<IOleClientSite> FSite;

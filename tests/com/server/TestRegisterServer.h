@@ -50,7 +50,24 @@ inline constexpr const wchar_t* PumpDuring = L"PumpDuring";
 // "GetMiscStatus", "SetClientSite", "UserMode -1" (the container's ambient property), "InitNew",
 // "Close 1", "SetClientSite null", "Destroyed".
 inline constexpr const wchar_t* HostLog = L"HostLog";
+
+// "1": ShowProperties opens a window owned by the window the client site gives (IOleWindow::GetWindow,
+// as a control finds the owner of its dialogs), writes "Dialog owner <the window's owner handle, in
+// decimal>" to the hosting log ("Dialog owner none" without a site window) and closes it again.
+inline constexpr const wchar_t* DialogOwner = L"DialogOwner";
+// "<method>": that method handles no window message while it runs, as a slow call into a device does:
+// it writes "Blocked <method>" to the hosting log, sets the event TestRegisterCallEntered() and waits
+// until TestRegisterCallRelease() is set. The release stays set, so later calls run straight through.
+inline constexpr const wchar_t* BlockDuring = L"BlockDuring";
 } // namespace TestSwitch
+
+// The events of BlockDuring, the client process's own like the switches.
+inline std::wstring TestRegisterCallEntered() {
+    return L"KktReg.TestRegister.Entered." + std::to_wstring(GetCurrentProcessId());
+}
+inline std::wstring TestRegisterCallRelease() {
+    return L"KktReg.TestRegister.Release." + std::to_wstring(GetCurrentProcessId());
+}
 
 // The server's description of the errors it raises on switch.
 #define KKT_TEST_REGISTER_FAILURE L"Нет связи с ККТ"
