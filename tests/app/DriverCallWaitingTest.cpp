@@ -139,22 +139,25 @@ TEST_F(DriverCallWaitingTest, ASecondClickOnCloseShiftDuringTheCallDoesNotCloseA
         SCOPED_TRACE(second.name);
         const int before = Closings();
         bool greyed = true;
+        bool clickedAgain = false;
         fake_->During = [&](const std::string& what) {
-            if (what != "PrintReportWithCleaning")
+            if (what != "PrintReportWithCleaning" || clickedAgain)
                 return;
-            fake_->During = nullptr;
+            clickedAgain = true;
             greyed = !closeShift->isEnabled() || !window->isEnabled();
             second.click(closeShift);
         };
         QTest::mouseClick(closeShift, Qt::LeftButton);
         LetTheLoopRun();
 
+        EXPECT_TRUE(clickedAgain);
         EXPECT_EQ(Closings(), before + 1);
         EXPECT_FALSE(greyed);
         EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
         boxes.Shown.clear();
     }
     // Once the wait is over the button works again.
+    fake_->During = nullptr;
     const int before = Closings();
     QTest::mouseClick(closeShift, Qt::LeftButton);
     EXPECT_EQ(Closings(), before + 1);
