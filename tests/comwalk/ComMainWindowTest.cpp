@@ -1,7 +1,7 @@
 // The main window with the program's own backend of a Windows build, the installed control through COM
 // (the test COM server): the control's dialog belongs to the main window, as the server sees it, and a
 // click on "Закрыть смену" queued by the system while a call into the control handles no messages does
-// not close the shift a second time.
+// not run a second time.
 
 #include "TestRegisterServer.h"
 #include "TestSwitches.h"
@@ -11,6 +11,7 @@
 #include "app/MainWindowHandle.h"
 #include "app/fmuMain.h"
 #include "driver/untDriver.h"
+#include "platform/widgets/AppTitle.h"
 #include "support/gui_RecordingMessageBoxes.h"
 
 #include <QPushButton>
@@ -21,6 +22,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,14 @@ protected:
         ASSERT_NE(Driver, nullptr) << boxes.Shown.value(0).text.toStdString();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // "<kind>: <text>" of each box shown, titled as the program's boxes are.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> shown;
+        for (const ShownBox& box : boxes.Shown)
+            shown.push_back(box.title == ApplicationTitle() ? (box.kind + ": " + box.text).toStdString()
+                                                            : "titled " + box.title.toStdString());
+        return shown;
     }
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); }
 
@@ -95,11 +105,14 @@ TEST_F(ComMainWindow, ASecondClickOnCloseShiftQueuedDuringABlockingCallDoesNotCl
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 
+    // The factory-fresh register has no shift open: the one call's refusal is all the user sees.
+    const std::string refusal = "error: Ошибка 10, Смена не открыта.";
     EXPECT_EQ(Count(ServerHostLog(), "Blocked PrintReportWithCleaning"), 1) << ServerHostLog();
-    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
-    // Once the call is over the button closes the shift again.
+    EXPECT_EQ(Boxes(), std::vector<std::string>({refusal}));
+    // Once the call is over the button works again.
     QTest::mouseClick(closeShift, Qt::LeftButton);
     EXPECT_EQ(Count(ServerHostLog(), "Blocked PrintReportWithCleaning"), 2) << ServerHostLog();
+    EXPECT_EQ(Boxes(), std::vector<std::string>({refusal, refusal}));
     CloseHandle(release);
     CloseHandle(entered);
 }
