@@ -43,7 +43,7 @@ TEST(EmulatorDialogWaiting, TheSettingsDialogTakesClicksWhileTheMainWindowWaits)
         QTest::mouseClick(shown->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
         closedByClick = !shown->isVisible();
         if (!closedByClick)
-            shown->reject(); // a dialog that ignored the click must not leave the test waiting
+            shown->hide(); // a dialog that took no click must not leave the test waiting
     });
     QTest::mouseClick(window.findChild<QPushButton*>("btnSettings"), Qt::LeftButton);
 
