@@ -16,7 +16,16 @@ std::u16string FromEnvironment(const wchar_t* name, const std::u16string& built)
     return std::u16string(reinterpret_cast<const char16_t*>(value), length);
 }
 
+std::function<std::uintptr_t()>& OwnerWindow() {
+    static std::function<std::uintptr_t()> ownerWindow;
+    return ownerWindow;
+}
+
 } // namespace
+
+void SetControlOwnerWindow(std::function<std::uintptr_t()> ownerWindow) {
+    OwnerWindow() = std::move(ownerWindow);
+}
 
 // KKTREG_PROGID, if set, names the installed control instead of the build's ProgID, so that one ready
 // program folder serves a control registered under another name.
@@ -34,7 +43,9 @@ std::u16string DriverLicenceKey() {
 }
 
 std::unique_ptr<IQuorvelDispatch> CreateDefaultBackend() {
-    return CreateComDispatch(DriverProgId(), DriverLicenceKey());
+    return CreateComDispatch(DriverProgId(), DriverLicenceKey(), [] {
+        return OwnerWindow() ? reinterpret_cast<HWND>(OwnerWindow()()) : nullptr;
+    });
 }
 #else
 #include "emulator/Emulator.h"

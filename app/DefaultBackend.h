@@ -12,10 +12,15 @@
 std::unique_ptr<IQuorvelDispatch> CreateDefaultBackend();
 
 #if defined(KKT_DRIVER_BACKEND_COM)
+#include <cstdint>
+#include <functional>
 #include <string>
 // The ProgID the COM backend creates: KKTREG_PROGID as it was at the first call, else the build's.
 std::u16string DriverProgId();
 // The run-time licence key the COM backend passes to a licensed control: KKTREG_LICENSE_KEY as it was at
 // the first call, else the build's; empty when there is none.
 std::u16string DriverLicenceKey();
+// The window the installed control's dialogs belong to, asked for whenever the control wants it: the
+// main window has its handle only once shown, after the control was made. 0 means none yet.
+void SetControlOwnerWindow(std::function<std::uintptr_t()> ownerWindow);
 #endif

@@ -3,6 +3,8 @@
 
 #include "app/AppIcon.h"
 #include "app/DefaultBackend.h"
+#include "app/DriverCallWaiting.h"
+#include "app/MainWindowHandle.h"
 #include "app/fmuMain.h"
 #include "driver/untDriver.h"
 #include "platform/widgets/DesignFonts.h"
@@ -26,9 +28,12 @@ int main(int argc, char* argv[]) {
     InitRegionalFormats();
     InstallRussianQtTranslations();
     SetDriverBackendFactory(CreateDefaultBackend);
-#if !defined(KKT_DRIVER_BACKEND_COM)
+#if defined(KKT_DRIVER_BACKEND_COM)
+    SetControlOwnerWindow(MainWindowHandle);
+#else
     InstallEmulatorSettingsDialog();
 #endif
+    DriverCallWaiting driverCallWaiting;
     TfmMain fmMain;
     fmMain.show();
     return application.exec();

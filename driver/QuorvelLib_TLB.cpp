@@ -22,6 +22,8 @@ constexpr std::string_view kMethods[] = {
 #undef QUORVEL_NAME
 };
 
+DriverCallObserver* gCallObserver = nullptr;
+
 const PropertyEntry* Find(int32_t dispId) {
     for (const auto& entry : kProperties)
         if (entry.dispId == dispId)
@@ -50,10 +52,22 @@ bool IsContractMethod(std::string_view name) {
     return false;
 }
 
+void SetDriverCallObserver(DriverCallObserver* observer) {
+    gCallObserver = observer;
+}
+
 TQuorvel::TQuorvel(std::unique_ptr<IQuorvelDispatch> backend) : FBackend(std::move(backend)) {}
 
 TQuorvel::CallScope::CallScope(TQuorvel& driver) : FDriver(driver) {
     if (FDriver.FBusy)
         throw Exception(u"Драйвер ККТ ещё выполняет предыдущую команду: дождитесь её завершения и повторите");
     FDriver.FBusy = true;
+    if (gCallObserver)
+        gCallObserver->CallStarted();
+}
+
+TQuorvel::CallScope::~CallScope() {
+    FDriver.FBusy = false;
+    if (gCallObserver)
+        gCallObserver->CallFinished();
 }

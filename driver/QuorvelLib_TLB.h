@@ -107,6 +107,20 @@ public:
     virtual int32_t CallMethod(std::string_view name) = 0;
 };
 
+// Told when a call into the control starts and when it has ended; a nested call that the wrapper
+// refuses is neither. The program keeps its window from taking input meanwhile, whatever the backend.
+// Neither may throw: they run around every call, also while an error leaves it.
+class DriverCallObserver {
+public:
+    virtual void CallStarted() noexcept = 0;
+    virtual void CallFinished() noexcept = 0;
+
+protected:
+    ~DriverCallObserver() = default;
+};
+// The one observer of every wrapper's calls, or nullptr for none; the caller keeps it alive.
+void SetDriverCallObserver(DriverCallObserver* observer);
+
 // The typed wrapper: a getter and a setter per property, one call per method.
 class TQuorvel {
 public:
@@ -170,7 +184,7 @@ private:
     class CallScope {
     public:
         explicit CallScope(TQuorvel& driver);
-        ~CallScope() { FDriver.FBusy = false; }
+        ~CallScope();
         CallScope(const CallScope&) = delete;
         CallScope& operator=(const CallScope&) = delete;
 

@@ -26,8 +26,8 @@ std::u16string MemberName(int32_t dispId) {
 
 class ComDispatch : public IQuorvelDispatch {
 public:
-    ComDispatch(const std::u16string& progId, const std::u16string& licenceKey)
-        : FControl(progId, licenceKey), FMembers(*FControl.Dispatch(), progId) {}
+    ComDispatch(const std::u16string& progId, const std::u16string& licenceKey, OwnerWindowSource ownerWindow)
+        : FControl(progId, licenceKey, std::move(ownerWindow)), FMembers(*FControl.Dispatch(), progId) {}
 
     OleVariant GetProperty(int32_t dispId) override {
         DISPPARAMS none{nullptr, nullptr, 0, 0};
@@ -84,6 +84,7 @@ private:
 } // namespace
 
 std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId,
-                                                    const std::u16string& licenceKey) {
-    return std::make_unique<ComDispatch>(progId, licenceKey);
+                                                    const std::u16string& licenceKey,
+                                                    OwnerWindowSource ownerWindow) {
+    return std::make_unique<ComDispatch>(progId, licenceKey, std::move(ownerWindow));
 }

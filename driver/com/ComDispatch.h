@@ -5,6 +5,7 @@
 // the contract's kind of each, methods called by name.
 
 #include "driver/QuorvelLib_TLB.h"
+#include "driver/com/ClientSite.h"
 
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 // Initialises OLE for the calling thread, then creates the control; a licensed class that the machine
 // holds no full licence for is created with the run-time licence key given, else with the one the class
 // gives. A control that is not installed, not licensed, cannot be loaded or initialised, or does not
-// match the contract raises EOleException naming the ProgID.
+// match the contract raises EOleException naming the ProgID. The control's dialogs belong to the window
+// the source gives when the control asks.
 std::unique_ptr<IQuorvelDispatch> CreateComDispatch(const std::u16string& progId,
-                                                    const std::u16string& licenceKey = {});
+                                                    const std::u16string& licenceKey = {},
+                                                    OwnerWindowSource ownerWindow = {});

@@ -18,7 +18,9 @@ const wchar_t* Wide(const std::u16string& text) {
 
 } // namespace
 
-ControlHost::ControlHost(const std::u16string& progId, const std::u16string& licenceKey) : FProgId(progId) {
+ControlHost::ControlHost(const std::u16string& progId, const std::u16string& licenceKey,
+                         OwnerWindowSource ownerWindow)
+    : FProgId(progId), FOwnerWindow(std::move(ownerWindow)) {
     CLSID classId{};
     const HRESULT found = CLSIDFromProgID(Wide(progId), &classId);
     if (FAILED(found))
@@ -88,7 +90,7 @@ void ControlHost::Initialise(const CLSID& classId) {
         } else if (FAILED(asked)) {
             status = 0;
         }
-        *FSite.PutVoid() = CreateClientSite();
+        *FSite.PutVoid() = CreateClientSite(FOwnerWindow);
         const bool siteFirst = (status & OLEMISC_SETCLIENTSITEFIRST) != 0;
         if (siteFirst) {
             const HRESULT result = FOleObject->SetClientSite(FSite.Get());

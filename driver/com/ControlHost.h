@@ -6,6 +6,7 @@
 // without saving and the site taken back before the last reference goes. A plain automation object is
 // only created and released.
 
+#include "driver/com/ClientSite.h"
 #include "driver/com/ComPtr.h"
 
 #include <oleidl.h>
@@ -16,8 +17,10 @@ class ControlHost {
 public:
     // Raises EOleException "<system's text>: <ProgID>" when the control cannot be created or initialised,
     // and a message of its own when the class is not licensed on this computer; nothing of it is left
-    // then. The licence key is the run-time key to create a licensed class with, or empty.
-    ControlHost(const std::u16string& progId, const std::u16string& licenceKey);
+    // then. The licence key is the run-time key to create a licensed class with, or empty. The site
+    // answers the control's questions for its window with what ownerWindow gives.
+    ControlHost(const std::u16string& progId, const std::u16string& licenceKey,
+                OwnerWindowSource ownerWindow = {});
     ~ControlHost();
     ControlHost(const ControlHost&) = delete;
     ControlHost& operator=(const ControlHost&) = delete;
@@ -32,6 +35,7 @@ private:
     [[noreturn]] void Refuse(HRESULT code);
 
     std::u16string FProgId;
+    OwnerWindowSource FOwnerWindow;
     ComPtr<IUnknown> FObject;
     ComPtr<IOleObject> FOleObject;
     ComPtr<IOleClientSite> FSite;

@@ -6,6 +6,7 @@
 
 #include <olectl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <system_error>
@@ -432,7 +433,44 @@ HRESULT TestRegister::Call(const char* name, LONG* result) {
             DispatchMessageW(&message);
         }
     }
+    if (FSwitches.Value(TestSwitch::BlockDuring) == std::wstring(method.begin(), method.end()))
+        BlockUntilReleased();
+    if (method == "ShowProperties" && FSwitches.IsOn(TestSwitch::DialogOwner)) {
+        ShowOwnedWindow();
+        *result = 0;
+        return S_OK;
+    }
     return Guarded([&] { *result = FRegister->CallMethod(method); });
+}
+
+void TestRegister::BlockUntilReleased() {
+    LogHosting(L"Blocked " + FSwitches.Value(TestSwitch::BlockDuring));
+    const HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str());
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str());
+    SetEvent(entered);
+    WaitForSingleObject(release, INFINITE);
+    CloseHandle(release);
+    CloseHandle(entered);
+}
+
+void TestRegister::ShowOwnedWindow() {
+    HWND owner = nullptr;
+    IOleWindow* site = nullptr;
+    if (FSite && SUCCEEDED(FSite->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&site)))) {
+        if (FAILED(site->GetWindow(&owner)))
+            owner = nullptr;
+        site->Release();
+    }
+    if (!owner) {
+        LogHosting(L"Dialog owner none");
+        return;
+    }
+    const HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, L"STATIC", L"Свойства", WS_POPUP | WS_CAPTION, 0,
+                                        0, 200, 100, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND ownedBy = dialog ? GetWindow(dialog, GW_OWNER) : nullptr;
+    LogHosting(L"Dialog owner " + std::to_wstring(reinterpret_cast<std::uintptr_t>(ownedBy)));
+    if (dialog)
+        DestroyWindow(dialog);
 }
 
 HRESULT STDMETHODCALLTYPE TestRegister::get_Echo(VARIANT* value) {

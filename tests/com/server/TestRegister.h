@@ -255,6 +255,9 @@ private:
     HRESULT Write(DISPID id, VARIANT_BOOL value);
     HRESULT Write(DISPID id, VARIANT value);
     HRESULT Call(const char* name, LONG* result);
+    // What the DialogOwner and BlockDuring switches make a method do.
+    void BlockUntilReleased();
+    void ShowOwnedWindow();
     // Runs a step against the register; an error of the register becomes an automation error with its
     // description in IErrorInfo, as a control built on a framework reports it.
     template <class Step> HRESULT Guarded(Step step);

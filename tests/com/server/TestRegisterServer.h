@@ -76,7 +76,24 @@ inline constexpr const wchar_t* AskLocale = L"AskLocale";
 inline constexpr const wchar_t* AnswerLocale = L"AnswerLocale";
 // Object "storage": an OLE object persisted only through IPersistStorage; its InitNew logs
 // "InitNew storage" and writes a stream into the storage it is given.
+
+// "1": ShowProperties opens a window owned by the window the client site gives (IOleWindow::GetWindow,
+// as a control finds the owner of its dialogs), writes "Dialog owner <the window's owner handle, in
+// decimal>" to the hosting log ("Dialog owner none" without a site window) and closes it again.
+inline constexpr const wchar_t* DialogOwner = L"DialogOwner";
+// "<method>": that method handles no window message while it runs, as a slow call into a device does:
+// it writes "Blocked <method>" to the hosting log, sets the event TestRegisterCallEntered() and waits
+// until TestRegisterCallRelease() is set. The release stays set, so later calls run straight through.
+inline constexpr const wchar_t* BlockDuring = L"BlockDuring";
 } // namespace TestSwitch
+
+// The events of BlockDuring, the client process's own like the switches.
+inline std::wstring TestRegisterCallEntered() {
+    return L"KktReg.TestRegister.Entered." + std::to_wstring(GetCurrentProcessId());
+}
+inline std::wstring TestRegisterCallRelease() {
+    return L"KktReg.TestRegister.Release." + std::to_wstring(GetCurrentProcessId());
+}
 
 // The run-time licence key the licensed class takes.
 #define KKT_TEST_REGISTER_LICENCE_KEY L"kktreg-test-licence-2026"

@@ -1,0 +1,120 @@
+// The main window with the program's own backend of a Windows build, the installed control through COM
+// (the test COM server): the control's dialog belongs to the main window, as the server sees it, and a
+// click on "Закрыть смену" queued by the system while a call into the control handles no messages does
+// not run a second time.
+
+#include "TestRegisterServer.h"
+#include "TestSwitches.h"
+
+#include "app/DefaultBackend.h"
+#include "app/DriverCallWaiting.h"
+#include "app/MainWindowHandle.h"
+#include "app/fmuMain.h"
+#include "driver/untDriver.h"
+#include "platform/widgets/AppTitle.h"
+#include "support/gui_RecordingMessageBoxes.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int Count(const std::string& log, const std::string& line) {
+    int found = 0;
+    for (size_t at = log.find(line + "\n"); at != std::string::npos; at = log.find(line + "\n", at + 1))
+        if (at == 0 || log[at - 1] == '\n')
+            ++found;
+    return found;
+}
+
+class ComMainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        FreeDriver();
+        ClearServerSwitches();
+        SetDriverBackendFactory(CreateDefaultBackend);
+        SetControlOwnerWindow(MainWindowHandle);
+    }
+    void TearDown() override {
+        window.reset();
+        FreeDriver();
+        SetControlOwnerWindow({});
+        ClearServerSwitches();
+    }
+    void ShowWindow() {
+        window = std::make_unique<TfmMain>();
+        ASSERT_NE(Driver, nullptr) << boxes.Shown.value(0).text.toStdString();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // "<kind>: <text>" of each box shown, titled as the program's boxes are.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> shown;
+        for (const ShownBox& box : boxes.Shown)
+            shown.push_back(box.title == ApplicationTitle() ? (box.kind + ": " + box.text).toStdString()
+                                                            : "titled " + box.title.toStdString());
+        return shown;
+    }
+    QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); }
+
+    RecordingMessageBoxes boxes;
+    DriverCallWaiting waiting;
+    std::unique_ptr<TfmMain> window;
+};
+
+TEST_F(ComMainWindow, TheControlsDialogBelongsToTheMainWindow) {
+    SetServerSwitch(TestSwitch::DialogOwner, L"1");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    QPushButton* settings = Button("btnSettings");
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(settings, Qt::LeftButton);
+
+    const std::string mainWindow = std::to_string(static_cast<std::uintptr_t>(window->winId()));
+    EXPECT_EQ(Count(ServerHostLog(), "Dialog owner " + mainWindow), 1) << ServerHostLog();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
+}
+
+TEST_F(ComMainWindow, ASecondClickOnCloseShiftQueuedDuringABlockingCallDoesNotCloseAgain) {
+    SetServerSwitch(TestSwitch::BlockDuring, L"PrintReportWithCleaning");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    QPushButton* closeShift = Button("btnCloseSession");
+    ASSERT_NE(closeShift, nullptr);
+    const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
+    const QPoint at = closeShift->mapTo(window.get(), closeShift->rect().center());
+
+    const HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str());
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str());
+    ASSERT_NE(entered, nullptr);
+    ASSERT_NE(release, nullptr);
+    // The user clicks again while the call runs; the system queues the click for the window's thread.
+    std::thread user([&] {
+        WaitForSingleObject(entered, INFINITE);
+        PostMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x(), at.y()));
+        PostMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x(), at.y()));
+        SetEvent(release);
+    });
+    QTest::mouseClick(closeShift, Qt::LeftButton);
+    user.join();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+
+    // The factory-fresh register has no shift open: the one call's refusal is all the user sees.
+    const std::string refusal = "error: Ошибка 10, Смена не открыта.";
+    EXPECT_EQ(Count(ServerHostLog(), "Blocked PrintReportWithCleaning"), 1) << ServerHostLog();
+    EXPECT_EQ(Boxes(), std::vector<std::string>({refusal}));
+    // Once the call is over the button works again.
+    QTest::mouseClick(closeShift, Qt::LeftButton);
+    EXPECT_EQ(Count(ServerHostLog(), "Blocked PrintReportWithCleaning"), 2) << ServerHostLog();
+    EXPECT_EQ(Boxes(), std::vector<std::string>({refusal, refusal}));
+    CloseHandle(release);
+    CloseHandle(entered);
+}
+
+} // namespace
