@@ -701,7 +701,7 @@ struct LockRefusal {
 const LockRefusal kLockRefusals[] = {
     {"held by another program", ERROR_LOCK_VIOLATION, 2, ""},
     {"not supported", ERROR_NOT_SUPPORTED, 6, "Request not supported."},
-    {"no locks available", ERROR_SHARING_BUFFER_EXCEEDED, 6, "Too many files opened for sharing."},
+    {"no locks available", ERROR_SHARING_BUFFER_EXCEEDED, 6, "Sharing buffer exceeded."},
 };
 #else
 const LockRefusal kLockRefusals[] = {
