@@ -101,11 +101,16 @@ SimulatedRegister::SimulatedRegister(EmulatorOptions options)
 }
 
 Outcome SimulatedRegister::TakeDevice() {
-    if (FLock.Held())
-        return {};
     const LockAttempt attempt = FLock.TryAcquire();
     switch (attempt.result) {
+    case LockAttempt::Result::Held:
+        // A state file that could not be opened is tried again at every call.
+        if (FStateFile.Unopened())
+            LoadState();
+        return {};
     case LockAttempt::Result::Taken:
+        // Taken at the first use, or again after the lock file was replaced: while this register did not
+        // hold the device another program may have changed its state.
         LoadState();
         return {};
     case LockAttempt::Result::HeldElsewhere:
@@ -118,10 +123,17 @@ Outcome SimulatedRegister::TakeDevice() {
 }
 
 void SimulatedRegister::LoadState() {
+    const bool wasUnopened = FStateFile.Unopened();
     const int64_t localOffset = FOptions.localOffset();
     StateFile::Loaded loaded = FStateFile.Load(localOffset);
-    FNotice = loaded.notice;
-    FNoticePending = !FNotice.empty();
+    if (!loaded.notice.empty() && loaded.notice != FNotice) {
+        FNotice = loaded.notice;
+        FNoticePending = true;
+    } else if (loaded.notice.empty() && wasUnopened) {
+        // The file opens now: what the user was told about it no longer holds.
+        FNotice.clear();
+        FNoticePending = false;
+    }
     // A register without a file is as it left the factory, its clock set to the computer's local time;
     // the file appears with the first change, so starting the program writes nothing.
     FState = loaded.state ? std::move(*loaded.state)

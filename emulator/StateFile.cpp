@@ -2,14 +2,13 @@
 
 #include "emulator/StateCheck.h"
 #include "emulator/StateJson.h"
+#include "emulator/SystemErrorText.h"
 
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TextCodec.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -28,24 +27,6 @@ std::u16string Text(const std::filesystem::path& path) {
 
 std::u16string ErrnoText() {
     return FromUtf8(std::strerror(errno));
-}
-
-// The reason the last system call failed: errno for the C library, the thread's last error for Win32.
-std::u16string LastSystemErrorText() {
-#if defined(_WIN32)
-    const DWORD code = GetLastError();
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::u16string text(buffer, buffer + length);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
-        text.pop_back();
-    return text.empty() ? u"код ошибки " + IntToStr(static_cast<int32_t>(code)) : text;
-#else
-    return ErrnoText();
-#endif
 }
 
 bool WriteAll(std::FILE* file, std::string_view bytes) {
@@ -106,39 +87,130 @@ std::optional<std::filesystem::path> FreeAsideName(const std::filesystem::path& 
     return std::nullopt;
 }
 
+// The whole file as bytes; Missing when there is none, Failed with the system's reason when it cannot be
+// opened or read, which says nothing about its content.
+enum class ReadResult { Read, Missing, Failed };
+
+#if defined(_WIN32)
+ReadResult ReadWhole(const std::filesystem::path& path, std::string& bytes, std::u16string& reason) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return ReadResult::Missing;
+        reason = SystemErrorText(static_cast<SystemErrorCode>(code));
+        return ReadResult::Failed;
+    }
+    char buffer[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0)
+        bytes.append(buffer, got);
+    if (!ok)
+        reason = LastSystemErrorText();
+    CloseHandle(file);
+    return ok ? ReadResult::Read : ReadResult::Failed;
+}
+#else
+ReadResult ReadWhole(const std::filesystem::path& path, std::string& bytes, std::u16string& reason) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        if (errno == ENOENT)
+            return ReadResult::Missing;
+        reason = LastSystemErrorText();
+        return ReadResult::Failed;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (got > 0) {
+            bytes.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            // A folder in the file's place opens, and fails only here.
+            reason = LastSystemErrorText();
+            ::close(file);
+            return ReadResult::Failed;
+        }
+    }
+    ::close(file);
+    return ReadResult::Read;
+}
+#endif
+
 } // namespace
 
 StateFile::StateFile(std::filesystem::path path, WriteBytes writeBytes)
     : FPath(std::move(path)), FWriteBytes(writeBytes ? std::move(writeBytes) : WriteBytes(WriteAll)) {}
 
 StateFile::Loaded StateFile::Load(int64_t localOffset) {
-    std::error_code error;
-    if (!std::filesystem::exists(FPath, error) && !error)
+    FCondition = Condition::Usable;
+    FReason.clear();
+    const std::u16string head = u"Файл состояния симулятора ККТ не прочитан: " + Text(FPath) + u".";
+    std::string bytes;
+    std::u16string reason;
+    switch (ReadWhole(FPath, bytes, reason)) {
+    case ReadResult::Missing:
         return {};
-    std::ostringstream bytes;
-    bool read = false;
-    {
-        // Closed before a damaged file is moved aside: Windows renames no file that is open.
-        std::ifstream in(FPath, std::ios::binary);
-        // An empty file copies nothing, which the stream calls a failure; only a file that cannot be
-        // opened or read as a whole is unreadable, and an empty one is damaged like any other.
-        const bool regular = std::filesystem::is_regular_file(FPath, error);
-        const bool empty = regular && std::filesystem::file_size(FPath, error) == 0;
-        if (regular && in)
-            bytes << in.rdbuf();
-        read = regular && in && !in.bad() && (!bytes.fail() || empty);
+    case ReadResult::Failed:
+        // In use by another program, no access, not a file: the content may be sound, so the file keeps
+        // its place and is read again at the next use; until then nothing is saved over it.
+        FCondition = Condition::Unopened;
+        FReason = u"файл состояния " + Text(FPath) + u" не открывается: " + reason;
+        return {std::nullopt,
+                head +
+                    u" Файл не открывается и остается на месте. Пока он не открывается, симулятор ККТ "
+                    u"показывает заводское состояние и отменяет каждое изменение (ошибка 4); при каждом "
+                    u"обращении к ККТ файл читается снова.\n\nПодробности: " +
+                    reason + u"."};
+    case ReadResult::Read:
+        break;
     }
-    if (!read)
-        return {std::nullopt, MoveAside(u"файл не читается")};
+    nlohmann::json json;
+    int format = 0;
+    try {
+        json = nlohmann::json::parse(bytes);
+        format = StateFormatOf(json);
+    } catch (const std::exception& e) {
+        return {std::nullopt, MoveAside(u"содержимое повреждено: " + FromUtf8(e.what()))};
+    }
+    if (format > kStateFormat)
+        return LoadLaterFormat(json, format);
     DeviceState state;
     try {
-        state = StateFromJson(nlohmann::json::parse(bytes.str()), localOffset);
+        state = StateFromJson(json, localOffset);
     } catch (const std::exception& e) {
         return {std::nullopt, MoveAside(u"содержимое повреждено: " + FromUtf8(e.what()))};
     }
     if (std::u16string problem = StateProblem(state); !problem.empty())
         return {std::nullopt, MoveAside(u"недопустимое состояние: " + problem)};
     return {std::move(state), {}};
+}
+
+StateFile::Loaded StateFile::LoadLaterFormat(const nlohmann::json& json, int format) {
+    // A newer kktreg wrote it and knows what it holds: moving it aside or writing over it would give that
+    // kktreg a blank register. This one shows what it understands of it and changes nothing.
+    FCondition = Condition::WrittenByNewer;
+    FReason = u"файл состояния " + Text(FPath) + u" записан более новой версией kktreg (формат " +
+              IntToStr(format) + u"), эта версия его не меняет";
+    std::optional<DeviceState> state;
+    try {
+        state = StateFromLaterJson(json);
+        if (!StateProblem(*state).empty())
+            state.reset();
+    } catch (const std::exception&) {
+        state.reset();
+    }
+    return {std::move(state),
+            u"Файл состояния симулятора ККТ " + Text(FPath) +
+                u" записан более новой версией kktreg (формат " + IntToStr(format) +
+                u", эта версия знает форматы до " + IntToStr(kStateFormat) +
+                u"). Файл остается как есть: симулятор ККТ открыт только для чтения и отменяет каждое "
+                u"изменение (ошибка 4)." +
+                (state ? u"" : u" Прочитать состояние из файла эта версия не может и показывает заводское.") +
+                u" Чтобы работать с этой ККТ, запустите версию kktreg, которая записала файл."};
 }
 
 std::u16string StateFile::MoveAside(const std::u16string& damage) {
@@ -149,7 +221,8 @@ std::u16string StateFile::MoveAside(const std::u16string& damage) {
     if (aside)
         std::filesystem::rename(FPath, *aside, error);
     if (!aside || error) {
-        FKeepOff = true;
+        FCondition = Condition::DamagedInPlace;
+        FReason = u"поврежденный файл состояния " + Text(FPath) + u" не убран";
         const std::u16string why = aside ? FromUtf8(error.message()) : u"нет свободного имени";
         return head + u" Сохранить его под другим именем не удалось (" + why +
                u"), поэтому состояние не будет сохраняться, пока файл не убран. Симулятор ККТ работает с "
@@ -182,9 +255,20 @@ bool StateFile::WriteTemporary(const std::filesystem::path& temporary, std::stri
     return true;
 }
 
+std::u16string StateFile::SaveRefusal() {
+    if (FCondition == Condition::DamagedInPlace) {
+        // The user was asked to remove the damaged file: once it is gone, the state may be saved again.
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(FPath, error);
+        if (status.type() == std::filesystem::file_type::not_found)
+            FCondition = Condition::Usable;
+    }
+    return FCondition == Condition::Usable ? std::u16string() : FReason;
+}
+
 bool StateFile::Save(const DeviceState& state, std::u16string& reason) {
-    if (FKeepOff) {
-        reason = u"поврежденный файл состояния " + Text(FPath) + u" не убран";
+    if (std::u16string refusal = SaveRefusal(); !refusal.empty()) {
+        reason = refusal;
         return false;
     }
     std::filesystem::path temporary = FPath;

@@ -1,10 +1,13 @@
 #pragma once
 // The state file of the simulated register. Saving is atomic: the new state goes to a temporary file
 // that is flushed to the disk and then renamed over the old one, so an interrupted write or a full
-// disk leaves the previous state whole. A file that cannot be read or understood is never overwritten:
-// it is moved aside under a new name and reported.
+// disk leaves the previous state whole. A file is never overwritten with a state that was not read from
+// it: content that cannot be understood is moved aside under a new name and reported; a file that
+// cannot be opened, or that a newer kktreg wrote, stays as it is and nothing is saved over it.
 
 #include "emulator/DeviceState.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +26,7 @@ public:
 
     struct Loaded {
         std::optional<DeviceState> state; // nothing when there was no usable file
-        std::u16string notice;            // what the user must be told about a damaged file, if anything
+        std::u16string notice;            // what the user must be told about the file, if anything
     };
     // localOffset: the computer's distance from UTC, the clock offset of a file that has none yet.
     Loaded Load(int64_t localOffset = 0);
@@ -31,15 +34,29 @@ public:
     // False with the reason when the state could not be stored; the file on disk is then unchanged.
     bool Save(const DeviceState& state, std::u16string& reason);
 
+    // The last load found a file it could not open (no access, in use, not a file): it is worth reading
+    // again before the next use.
+    bool Unopened() const { return FCondition == Condition::Unopened; }
+
     const std::filesystem::path& Path() const { return FPath; }
 
 private:
+    enum class Condition {
+        Usable,
+        Unopened,       // the file could not be opened or read; FReason says why
+        DamagedInPlace, // damaged, and it could not be moved aside: saving would destroy it
+        WrittenByNewer, // of a later format: this version shows it and changes nothing
+    };
+
     std::u16string MoveAside(const std::u16string& damage);
+    Loaded LoadLaterFormat(const nlohmann::json& json, int format);
     bool WriteTemporary(const std::filesystem::path& temporary, std::string_view bytes,
                         std::u16string& reason);
+    // Why nothing may be saved now, or empty; a damaged file that is gone no longer stops saving.
+    std::u16string SaveRefusal();
 
     std::filesystem::path FPath;
     WriteBytes FWriteBytes;
-    // Set when a damaged file could not be moved aside: saving would destroy it, so nothing is saved.
-    bool FKeepOff = false;
+    Condition FCondition = Condition::Usable;
+    std::u16string FReason;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/TextCodec.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -152,6 +153,17 @@ json DriveToJson(const FiscalDriveState& d) {
             {"oldestUnconfirmed", d.oldestUnconfirmed ? Moment(*d.oldestUnconfirmed) : json(nullptr)}};
 }
 
+// Before the third format only re-registrations were counted, though the registration is a drive's first
+// registration report: a registered drive of such a file has made one report more, and has one less
+// left (none, if it had used them all).
+void CountTheRegistration(FiscalDriveState& d) {
+    if (d.reregistrationsMade < 0 || d.reregistrationsLeft < 0 ||
+        int64_t{d.reregistrationsMade} + d.reregistrationsLeft != kReregistrationsPerDrive)
+        return; // counters that disagree stay as they are, for the load check to refuse
+    d.reregistrationsMade = std::min(d.reregistrationsMade + 1, kReregistrationsPerDrive);
+    d.reregistrationsLeft = kReregistrationsPerDrive - d.reregistrationsMade;
+}
+
 // Files of the first format come from a drive that owed the OFD nothing; files before the third from a
 // drive of the default model.
 FiscalDriveState DriveFromJson(const json& j, int format) {
@@ -168,6 +180,8 @@ FiscalDriveState DriveFromJson(const json& j, int format) {
     d.reregistrationsMade = IntegerAt<int32_t>(j, "reregistrationsMade");
     if (!j.at("lastRegistration").is_null())
         d.lastRegistration = RecordFromJson(j.at("lastRegistration"));
+    if (format < 3 && d.lastRegistration)
+        CountTheRegistration(d);
     if (format >= 2) {
         d.unconfirmedDocuments = IntegerAt<uint32_t>(j, "unconfirmedDocuments");
         if (!j.at("oldestUnconfirmed").is_null())
@@ -247,7 +261,7 @@ json StateToJson(const DeviceState& s) {
 }
 
 DeviceState StateFromJson(const json& j, int64_t localOffset) {
-    const int format = IntegerAt<int32_t>(j, "format");
+    const int format = StateFormatOf(j);
     if (format < 1 || format > kStateFormat)
         Invalid("format");
     DeviceState s;
@@ -264,4 +278,14 @@ DeviceState StateFromJson(const json& j, int64_t localOffset) {
         s.usedDriveNumbers = UsedDrivesAt(j, "usedDriveNumbers");
     s.tables = TablesFromJson(j.at("tables"));
     return s;
+}
+
+int StateFormatOf(const json& j) {
+    return IntegerAt<int32_t>(j, "format");
+}
+
+DeviceState StateFromLaterJson(const json& j) {
+    json known = j;
+    known["format"] = kStateFormat;
+    return StateFromJson(known);
 }

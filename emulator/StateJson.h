@@ -8,11 +8,18 @@
 
 #include <nlohmann/json.hpp>
 
-// The format number written into the file. Files of earlier formats are read; a later one is not.
-// Format 3 added the register's clock offset, the drive's model and the numbers of earlier drives.
+// The format number written into the file. Files of earlier formats are read; a later one only by
+// StateFromLaterJson. Format 3 added the register's clock offset, the drive's model and the numbers of
+// earlier drives, and counts the registration among the drive's registration reports.
 inline constexpr int kStateFormat = 3;
 
 nlohmann::json StateToJson(const DeviceState& state);
 // A file written before the register kept its own clock ran on the computer's local time: such a file
 // takes localOffset, the computer's present distance from UTC, as its clock offset.
 DeviceState StateFromJson(const nlohmann::json& json, int64_t localOffset = 0);
+
+// The format a file says it is of; raises std::exception when it names none.
+int StateFormatOf(const nlohmann::json& json);
+// A file of a later format, which a newer kktreg wrote, read as far as this version understands it: the
+// members it knows, as the present format has them. Raises like StateFromJson.
+DeviceState StateFromLaterJson(const nlohmann::json& json);

@@ -1,6 +1,6 @@
 // The simulated register's state file, which anyone may edit or a crash may cut short: any bytes are
 // either read as a state or refused with an error the loader turns into a notice, never a crash, a hang
-// or a leak. A state that was read writes back to the same state.
+// or a leak. A state that was read writes back to the same state, also one read from a later format.
 
 #include "emulator/StateJson.h"
 #include "fuzz/FuzzCheck.h"
@@ -11,9 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeviceState state;
     try {
-        state = StateFromJson(nlohmann::json::parse(Bytes(data, size)));
+        const nlohmann::json json = nlohmann::json::parse(Bytes(data, size));
+        // A newer kktreg's file is read as far as this one understands it, and never written.
+        state = StateFormatOf(json) > kStateFormat ? StateFromLaterJson(json) : StateFromJson(json);
     } catch (const std::exception&) {
-        return 0; // refused: the loader moves such a file aside
+        return 0; // refused: the loader moves such a file aside, or shows a later one as the factory
     }
     const nlohmann::json written = StateToJson(state);
     FuzzCheck(StateFromJson(nlohmann::json::parse(written.dump(2))) == state,

@@ -10,9 +10,14 @@ namespace {
 class QSaveFileCommit : public FileCommitSeam {
 public:
     bool Commit(QSaveFile& file, QString& reason) override {
+        // The commit closes the file first, which clears an error recorded while writing (a cancelled
+        // write, say) though the commit still refuses the file for it: its text is taken beforehand, or
+        // the user would read "Unknown error".
+        const bool failedBefore = file.error() != QFileDevice::NoError;
+        const QString reasonBefore = file.errorString();
         if (file.commit())
             return true;
-        reason = file.errorString();
+        reason = failedBefore && file.error() == QFileDevice::NoError ? reasonBefore : file.errorString();
         return false;
     }
 };
@@ -51,5 +56,9 @@ void SaveFileAtomically(const QString& fileName, const QByteArray& bytes) {
 namespace AtomicSave {
 void SetCommitSeam(FileCommitSeam* seam) {
     gCommitSeam = seam;
+}
+
+FileCommitSeam& SystemCommit() {
+    return gRealCommit;
 }
 } // namespace AtomicSave

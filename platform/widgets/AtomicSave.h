@@ -26,4 +26,7 @@ public:
 namespace AtomicSave {
 // Installs the step that commits from now on; nullptr brings back the real one. Not owned.
 void SetCommitSeam(FileCommitSeam* seam);
+// The real step, QSaveFile's own commit, for a test step that upsets the file and then lets the real
+// commit meet it.
+FileCommitSeam& SystemCommit();
 } // namespace AtomicSave

@@ -10,6 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string Bytes(const std::filesystem::path& path) {
@@ -112,6 +118,9 @@ TEST_F(Persistence, AFileOfTheFirstFormatIsReadAsADriveThatOwesTheOFDNothing) {
     old["format"] = 1;
     old["fiscalDrive"].erase("unconfirmedDocuments");
     old["fiscalDrive"].erase("oldestUnconfirmed");
+    // The first format counted re-registrations only.
+    old["fiscalDrive"]["reregistrationsMade"] = 0;
+    old["fiscalDrive"]["reregistrationsLeft"] = 12;
     Stop();
     WriteBytes(StatePath(), old.dump());
     Start();
@@ -121,34 +130,73 @@ TEST_F(Persistence, AFileOfTheFirstFormatIsReadAsADriveThatOwesTheOFDNothing) {
 
 // A file the register of the second format wrote: registered with the OFD, re-registered for reason 4
 // (the top of the range), shift 8 open, three documents waiting for the OFD. It loads with the clock at
-// the computer's local time, a drive of the default model and no earlier drives, and works on.
+// the computer's local time, a drive of the default model and no earlier drives, the registration
+// counted among its registration reports, and works on.
 TEST_F(Persistence, AFileOfTheSecondFormatLoadsWithTheNewFieldsAtTheirDefaults) {
     Stop();
     WriteBytes(StatePath(), kFormatTwoState);
     localOffset = 3 * 3600;
     now = ToDeviceSeconds({2025, 3, 18, 8, 0, 0}); // 11:00 on the computer's local clock
     Start();
-    EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+    ASSERT_EQ(Utf8(device->StateFileNotice()), "");
     const DeviceState& s = device->State();
     EXPECT_EQ(s.clockOffset, 3 * 3600);
     EXPECT_EQ(s.fiscalDrive.model, FNModel::Months13);
     EXPECT_TRUE(s.usedDriveNumbers.empty());
     EXPECT_EQ(s.fiscalDrive.validUntil, ToDeviceSeconds({2026, 4, 22})) << "the validity it was given stays";
+    ASSERT_TRUE(s.fiscalDrive.lastRegistration.has_value());
     EXPECT_EQ(s.fiscalDrive.lastRegistration->reasonCode, 4);
     EXPECT_EQ(s.fiscalDrive.unconfirmedDocuments, 3u);
     EXPECT_EQ(s.shift.lastClosedNumber, 7);
+    ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+    EXPECT_EQ(driver->RegistrationNumber(), 2) << "the registration and the re-registration";
+    EXPECT_EQ(driver->FreeRegistration(), 10);
 
-    EXPECT_ANSWER(Call("PrintReportWithCleaning"), 0, "Ошибок нет");
+    const Answer closed = Call("PrintReportWithCleaning");
+    ASSERT_EQ(closed.code, 0) << closed.description;
     EXPECT_EQ(driver->DocumentNumber(), 4);
     ASSERT_EQ(driver->GetECRStatus(), 0);
     EXPECT_EQ(driver->SessionNumber(), 8);
     EXPECT_EQ(driver->Date() + driver->Time(), ToDateTime(ToDeviceSeconds({2025, 3, 18, 11, 0, 0})));
     const nlohmann::json written = nlohmann::json::parse(Bytes(StatePath()));
-    EXPECT_EQ(written["format"], 3);
-    EXPECT_EQ(written["clockOffset"], 3 * 3600);
-    EXPECT_EQ(written["fiscalDrive"]["model"], "months13");
+    EXPECT_EQ(written.at("format"), kStateFormat);
+    EXPECT_EQ(written.at("clockOffset"), 3 * 3600);
+    EXPECT_EQ(written.at("fiscalDrive").at("model"), "months13");
+    EXPECT_EQ(written.at("fiscalDrive").at("reregistrationsMade"), 2);
     Start();
     EXPECT_EQ(device->State().clockOffset, 3 * 3600) << "kept, now that the file has it";
+    EXPECT_EQ(device->State().fiscalDrive.reregistrationsMade, 2) << "counted once, not at every start";
+}
+
+// Files before the third format counted re-registrations only: a registered drive's registration is
+// added to what it made and taken from what it has left; a drive never registered made none.
+TEST(StateFormatTwo, CountersCountTheRegistration) {
+    struct Counters {
+        int made, left;       // as the second format kept them
+        int madeNow, leftNow; // as the register counts them
+    };
+    const Counters rows[] = {
+        {0, 12, 1, 11}, // registered, never re-registered
+        {1, 11, 2, 10}, // one re-registration
+        {11, 1, 12, 0}, // the last registration report used
+        {12, 0, 12, 0}, // one report more than a drive makes: none left, not a damaged file
+        {5, 5, 5, 5},   // counters that disagree stay as they are, for the load check to refuse
+    };
+    for (const Counters& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.made << " made, " << row.left << " left");
+        nlohmann::json file = nlohmann::json::parse(kFormatTwoState);
+        file["fiscalDrive"]["reregistrationsMade"] = row.made;
+        file["fiscalDrive"]["reregistrationsLeft"] = row.left;
+        const FiscalDriveState drive = StateFromJson(file).fiscalDrive;
+        EXPECT_EQ(drive.reregistrationsMade, row.madeNow);
+        EXPECT_EQ(drive.reregistrationsLeft, row.leftNow);
+    }
+    nlohmann::json setup = nlohmann::json::parse(kFormatTwoState);
+    setup["fiscalDrive"]["phase"] = "setup";
+    setup["fiscalDrive"]["lastRegistration"] = nullptr;
+    setup["fiscalDrive"]["reregistrationsMade"] = 0;
+    setup["fiscalDrive"]["reregistrationsLeft"] = 12;
+    EXPECT_EQ(StateFromJson(setup).fiscalDrive.reregistrationsLeft, 12);
 }
 
 // Re-registrations for every reason the page offers that fits a registered drive, each reloaded.
@@ -256,12 +304,6 @@ const Damage kDamages[] = {
          return good.dump();
      },
      kUnreadable},
-    {"a later format",
-     [](auto good) {
-         good["format"] = kStateFormat + 1;
-         return good.dump();
-     },
-     kUnreadable},
     {"bytes that are not UTF-8",
      [](auto good) {
          good["tables"]["user"] = "@@";
@@ -296,8 +338,11 @@ const Damage kDamages[] = {
     {"a registration document after the last document",
      Edited([](auto& j) { j["fiscalDrive"]["lastRegistration"]["documentNumber"] = 2; }),
      "недопустимое состояние: номер документа регистрации больше номера последнего документа ФН."},
-    {"re-registration counters that do not add up",
+    {"re-registration counters that add up to more than 12",
      Edited([](auto& j) { j["fiscalDrive"]["reregistrationsLeft"] = 2147483647; }),
+     "недопустимое состояние: счетчики перерегистраций ФН должны давать в сумме 12."},
+    {"re-registration counters that add up to less than 12",
+     Edited([](auto& j) { j["fiscalDrive"]["reregistrationsLeft"] = 5; }),
      "недопустимое состояние: счетчики перерегистраций ФН должны давать в сумме 12."},
     {"a drive number of 15 digits",
      Edited([](auto& j) { j["fiscalDrive"]["serialNumber"] = "996100010000432"; }),
@@ -389,15 +434,149 @@ TEST_P(DamagedFile, IsKeptAsideAndReportedAtTheFirstCallAndTheRegisterStartsFrom
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, testing::ValuesIn(kDamages));
 
-TEST_F(Persistence, AFileThatCannotBeReadIsKeptAsideToo) {
+// A file that cannot be opened says nothing about its content: a folder in its place, or a file without
+// read access. It keeps its place; the register shows the factory state, refuses every change with the
+// system's reason and reads the file again at every call, so it works on the file as soon as it opens.
+using StatePathAction = std::function<void(const std::filesystem::path& state, const std::string& good)>;
+
+struct Unopenable {
+    const char* what;
+    StatePathAction make, undo; // undo puts the good file's bytes back where they can be read
+    std::string systemText;
+    bool needsPermissions; // root reads any file, and Windows has no such mode bits
+};
+
+const Unopenable kUnopenables[] = {
+    {"a folder in its place",
+     [](const std::filesystem::path& state, const std::string&) {
+         std::filesystem::remove(state);
+         std::filesystem::create_directory(state);
+     },
+     [](const std::filesystem::path& state, const std::string& good) {
+         std::filesystem::remove(state);
+         WriteBytes(state, good);
+     },
+#if defined(_WIN32)
+     "Access denied.",
+#else
+     "Is a directory",
+#endif
+     false},
+    {"a file without read access",
+     [](const std::filesystem::path& state, const std::string&) {
+         std::filesystem::permissions(state, std::filesystem::perms::none);
+     },
+     [](const std::filesystem::path& state, const std::string&) {
+         std::filesystem::permissions(state, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_write);
+     },
+     "Permission denied", true},
+};
+
+class UnopenedFile : public RegisterFixture, public testing::WithParamInterface<Unopenable> {};
+
+void PrintTo(const Unopenable& u, std::ostream* os) {
+    *os << u.what;
+}
+
+TEST_P(UnopenedFile, KeepsItsPlaceEveryChangeIsRefusedAndItIsReadAgainAtTheNextCall) {
+#if defined(_WIN32)
+    if (GetParam().needsPermissions)
+        GTEST_SKIP() << "Windows has no mode bits that bar reading";
+#else
+    if (GetParam().needsPermissions && ::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file without read access";
+#endif
+    ASSERT_EQ(Register().code, 0);
+    const DeviceState registered = device->State();
+    const std::string good = Bytes(StatePath());
     Stop();
-    std::filesystem::remove(StatePath());
-    std::filesystem::create_directory(StatePath()); // reading a folder fails, also for root
+    GetParam().make(StatePath(), good);
     Start();
-    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "emulator-state.damaged-1.json"));
-    EXPECT_EQ(Utf8(device->StateFileNotice()),
-              NoticeFor(StatePath(), folder.Path() / "emulator-state.damaged-1.json") + "файл не читается.");
+
+    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->FNLifeState(), 0x01) << "the factory state";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(
+        Utf8(reports[0]),
+        "Файл состояния симулятора ККТ не прочитан: " + StatePath().string() +
+            ". Файл не открывается и остается на месте. Пока он не открывается, симулятор ККТ показывает "
+            "заводское состояние и отменяет каждое изменение (ошибка 4); при каждом обращении к ККТ файл "
+            "читается снова.\n\nПодробности: " +
+            GetParam().systemText + ".");
+    const std::string refused = "Ошибка записи в память ККТ, операция отменена: файл состояния " +
+                                StatePath().string() + " не открывается: " + GetParam().systemText;
+    EXPECT_ANSWER(Settings(device->SetFault(SimulatedFault::PaperOut)), 4, refused);
+    driver->SetTableNumber(18);
+    driver->SetRowNumber(1);
+    driver->SetFieldNumber(7);
+    driver->SetValueOfFieldString(u"ООО «Ромашка»");
+    EXPECT_ANSWER(Call("WriteTable"), 4, refused);
+    EXPECT_ANSWER(Register(), 4, refused);
+    EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"emulator-state.json", "emulator.lock"}))
+        << "nothing moved aside or written";
+    EXPECT_EQ(reports.size(), 1u) << "told once";
+
+    GetParam().undo(StatePath(), good);
+    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->FNLifeState(), 0x03) << "read again at the next call";
+    EXPECT_EQ(device->State(), registered);
+    EXPECT_EQ(Utf8(device->StateFileNotice()), "") << "what the user read no longer holds";
+    EXPECT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 0);
+    EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))), device->State());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnopenedFile, testing::ValuesIn(kUnopenables));
+
+// A newer kktreg used the same folder and wrote a format this one does not know: the file stays as it is
+// and the register opens read-only, showing what it understands of the file, so the newer kktreg finds
+// its register again.
+TEST_F(Persistence, AFileOfALaterFormatIsLeftAsItIsAndTheRegisterOpensReadOnly) {
+    ASSERT_EQ(Register().code, 0);
+    const DeviceState registered = device->State();
+    nlohmann::json later = nlohmann::json::parse(Bytes(StatePath()));
+    later["format"] = kStateFormat + 1;
+    later["fiscalDrive"]["somethingNew"] = 42;
+    const std::string written = later.dump(2);
+    Stop();
+    WriteBytes(StatePath(), written);
+    Start();
+
+    const std::string format = std::to_string(kStateFormat + 1);
+    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->FNLifeState(), 0x03);
+    EXPECT_EQ(device->State(), registered);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(Utf8(reports[0]), "Файл состояния симулятора ККТ " + StatePath().string() +
+                                    " записан более новой версией kktreg (формат " + format +
+                                    ", эта версия знает форматы до " + std::to_string(kStateFormat) +
+                                    "). Файл остается как есть: симулятор ККТ открыт только для чтения и "
+                                    "отменяет каждое изменение (ошибка 4). Чтобы работать с этой ККТ, "
+                                    "запустите версию kktreg, которая записала файл.");
+    const std::string refused = "Ошибка записи в память ККТ, операция отменена: файл состояния " +
+                                StatePath().string() + " записан более новой версией kktreg (формат " +
+                                format + "), эта версия его не меняет";
+    EXPECT_ANSWER(Settings(device->OpenShift()), 4, refused);
+    EXPECT_ANSWER(Settings(device->ResetToFactory()), 4, refused);
+    EXPECT_ANSWER(Reregister(2), 4, refused);
+    EXPECT_ANSWER(Call("FNCloseFiscalMode"), 4, refused);
+    EXPECT_EQ(device->State(), registered);
+    EXPECT_EQ(Bytes(StatePath()), written);
+    EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"emulator-state.json", "emulator.lock"}));
+
+    // A later file this version cannot read at all still stays, and the register shows the factory.
+    later["fiscalDrive"]["phase"] = "somethingNew";
+    Stop();
+    WriteBytes(StatePath(), later.dump());
+    Start();
     EXPECT_EQ(device->State(), FactoryState(now));
+    EXPECT_NE(
+        Utf8(device->StateFileNotice())
+            .find("(ошибка 4). Прочитать состояние из файла эта версия не может и показывает заводское."),
+        std::string::npos)
+        << Utf8(device->StateFileNotice());
+    EXPECT_ANSWER(Settings(device->SetFault(SimulatedFault::PaperOut)), 4, refused);
+    EXPECT_EQ(Bytes(StatePath()), later.dump());
 }
 
 TEST_F(Persistence, ASecondDamagedFileDoesNotReplaceTheFirst) {
@@ -424,8 +603,15 @@ TEST_F(Persistence, TheSearchForAFreeNameEndsAndThenTheDamagedFileIsLeftAlone) {
                              ". Сохранить его под другим именем не удалось (нет свободного имени), поэтому "
                              "состояние не будет сохраняться, пока файл не убран.";
     EXPECT_EQ(notice.substr(0, head.size()), head);
-    EXPECT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 4);
+    EXPECT_ANSWER(Settings(device->SetFault(SimulatedFault::PaperOut)), 4,
+                  "Ошибка записи в память ККТ, операция отменена: поврежденный файл состояния " +
+                      StatePath().string() + " не убран");
     EXPECT_EQ(Bytes(StatePath()), "испорчено");
+
+    // Removed as the notice asks: the next change is saved, with no restart.
+    std::filesystem::remove(StatePath());
+    EXPECT_ANSWER(Settings(device->SetFault(SimulatedFault::PaperOut)), 0, "Ошибок нет");
+    EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))).fault, SimulatedFault::PaperOut);
 }
 
 // A disk that fills up in the middle of the write: half the bytes go out, then the write fails.
@@ -500,26 +686,56 @@ public:
     }
 };
 
-// A lock that fails for another reason than a holder (a file system without locks, say) is its own
-// error with the system's text, for every call and every change, and it is tried again at each.
-TEST_F(Persistence, ALockThatCannotBeTakenIsNotBusyButItsOwnError) {
+// The system's answer to the lock, as a stand-in for flock (LockFileEx on Windows) gives it: only "would
+// block" means another program holds the register; any other failure (a file system without locks, say)
+// is an error of its own with the system's text. Either is answered to every call and every change, and
+// the lock is tried again at each.
+struct LockRefusal {
+    const char* what;
+    SystemErrorCode error;
+    int32_t code;
+    std::string systemText; // after the lock file's name, for code 6
+};
+
+#if defined(_WIN32)
+const LockRefusal kLockRefusals[] = {
+    {"held by another program", ERROR_LOCK_VIOLATION, 2, ""},
+    {"not supported", ERROR_NOT_SUPPORTED, 6, "Request not supported."},
+    {"no locks available", ERROR_SHARING_BUFFER_EXCEEDED, 6, "Sharing buffer exceeded."},
+};
+#else
+const LockRefusal kLockRefusals[] = {
+    {"would block", EWOULDBLOCK, 2, ""},
+    {"no locks available", ENOLCK, 6, "No locks available"},
+    {"not supported", EOPNOTSUPP, 6, "Operation not supported"},
+};
+#endif
+
+TEST_F(Persistence, TheLockIsBusyOnlyWhenItWouldBlockAndOtherwiseItsOwnError) {
     ASSERT_EQ(Register().code, 0);
-    Stop();
-    bool fails = true;
-    lockCall = [&] {
-        return fails ? LockAttempt{LockAttempt::Result::Failed, u"No locks available"} : LockAttempt{};
-    };
-    Start();
-    const std::string expected = "Не удалось захватить ККТ: файл блокировки " +
-                                 (folder.Path() / "emulator.lock").string() + ": No locks available";
-    for (const char* method : {"ShowProperties", "GetECRStatus", "FNGetStatus", "PrintReportWithCleaning"}) {
-        SCOPED_TRACE(method);
-        EXPECT_ANSWER(Call(method), 6, expected);
+    for (const LockRefusal& refusal : kLockRefusals) {
+        SCOPED_TRACE(refusal.what);
+        Stop();
+        bool refuses = true;
+        lockCall = [&](DeviceLock::FileHandle file) {
+            return refuses ? refusal.error : DeviceLock::SystemLock(file);
+        };
+        Start();
+        const std::string expected = refusal.code == 2 ? "ККТ занята другой программой"
+                                                       : "Не удалось захватить ККТ: файл блокировки " +
+                                                             (folder.Path() / "emulator.lock").string() +
+                                                             ": " + refusal.systemText;
+        for (const char* method :
+             {"ShowProperties", "GetECRStatus", "FNGetStatus", "PrintReportWithCleaning"}) {
+            SCOPED_TRACE(method);
+            EXPECT_ANSWER(Call(method), refusal.code, expected);
+        }
+        EXPECT_ANSWER(Settings(device->OpenShift()), refusal.code, expected);
+        refuses = false;
+        EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+        EXPECT_EQ(driver->FNLifeState(), 0x03) << "the state is read once the lock is had";
     }
-    EXPECT_ANSWER(Settings(device->OpenShift()), 6, expected);
-    fails = false;
-    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
-    EXPECT_EQ(driver->FNLifeState(), 0x03) << "the state is read once the lock is had";
+    lockCall = {};
 }
 
 TEST_F(BusyRegister, EveryCallOfTheSecondProgramIsRefusedAsBusy) {
@@ -537,6 +753,58 @@ TEST_F(BusyRegister, EveryCallOfTheSecondProgramIsRefusedAsBusy) {
     EXPECT_EQ(second->OpenShift().Number(), 2);
     EXPECT_EQ(second->ResetToFactory().Number(), 2);
     EXPECT_EQ(Call("GetECRStatus").code, 0) << "the first program keeps working";
+}
+
+Answer CallOn(SimulatedRegister& device, const char* method) {
+    const int32_t code = device.CallMethod(method);
+    return {code, Utf8(device.GetProperty(DispId::ResultCodeDescription).AsString())};
+}
+
+// The lock file removed while kktreg runs (a clean-up tool, a user emptying the folder), and a second
+// kktreg started on the same folder: whichever uses the register first after that holds it and the other
+// is busy, so only one of them makes document 2 and its work stays on disk. Windows refuses to remove
+// the lock file while it is open, so there the first one keeps the register.
+TEST_F(Persistence, TheLockFileRemovedUnderARunningRegisterStillLetsOneProgramAtATime) {
+    for (const bool firstCallsAgain : {true, false}) {
+        SCOPED_TRACE(firstCallsAgain ? "the first calls again before the second starts"
+                                     : "the second starts first");
+        Stop();
+        std::filesystem::remove(StatePath());
+        Start();
+        ASSERT_EQ(Register().code, 0);
+        std::error_code removal;
+        std::filesystem::remove(folder.Path() / "emulator.lock", removal);
+#if defined(_WIN32)
+        EXPECT_TRUE(removal) << "the lock file is open without sharing its deletion";
+        const bool firstKeepsIt = true;
+#else
+        ASSERT_FALSE(removal) << removal.message();
+        const bool firstKeepsIt = firstCallsAgain;
+#endif
+        if (firstCallsAgain)
+            EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+        auto second = std::make_unique<SimulatedRegister>(Options());
+        SimulatedRegister& holder = firstKeepsIt ? *device : *second;
+        SimulatedRegister& other = firstKeepsIt ? *second : *device;
+
+        EXPECT_ANSWER(Settings(holder.OpenShift()), 0, "Ошибок нет");
+        EXPECT_ANSWER(CallOn(other, "FNGetStatus"), 2, "ККТ занята другой программой");
+        EXPECT_ANSWER(Settings(other.OpenShift()), 2, "ККТ занята другой программой");
+        const DeviceState onDisk = StateFromJson(nlohmann::json::parse(Bytes(StatePath())));
+        EXPECT_TRUE(onDisk.shift.open);
+        EXPECT_EQ(onDisk.fiscalDrive.lastDocumentNumber, 2u);
+
+        // The holder lets go: the other one takes the register and sees the open shift.
+        if (firstKeepsIt)
+            Stop();
+        else
+            second.reset();
+        SimulatedRegister& last = firstKeepsIt ? *second : *device;
+        EXPECT_ANSWER(CallOn(last, "FNGetStatus"), 0, "Ошибок нет");
+        EXPECT_EQ(last.State(), onDisk);
+        EXPECT_EQ(last.GetProperty(DispId::DocumentNumber).AsInteger(), 2);
+        second.reset();
+    }
 }
 
 TEST_F(BusyRegister, TheSecondProgramGetsTheDeviceWhenTheFirstLetsGoAndSeesItsWork) {

@@ -295,17 +295,43 @@ TEST_F(RNMDialogTest, EnterOrSpaceOnAFocusedButtonPressesThatButton) {
     EXPECT_TRUE(NoDialogLeft());
 }
 
-TEST_F(RNMDialogTest, EnterOnReadReadsTheSerialNumber) {
+// Enter on "Прочитать" reads the serial number once a press: held down, the keyboard's auto-repeat
+// presses nothing more, as with Space.
+TEST_F(RNMDialogTest, EnterOnReadReadsTheSerialNumberOnceAPress) {
+    struct Presses {
+        const char* what;
+        std::vector<bool> autoRepeated; // one key press each, in this order, then the key let go
+    };
+    const Presses rows[] = {
+        {"one Enter", {false}},
+        {"Enter held: one press and two auto-repeated ones", {false, true, true}},
+    };
     fake.SetValue(DispId::ValueOfFieldString, OleVariant(std::u16string(u"00106700012345")));
-    QString serial;
-    Run(u"", [&](TfmRNM& dialog) {
-        QPushButton* read = ChildOf<QPushButton>(&dialog, "btnReadSerial");
-        read->setFocus();
-        QTest::keyClick(read, Qt::Key_Return);
-        serial = TextOf(&dialog, "edtSerial");
-    });
-    EXPECT_EQ(serial, "00106700012345");
-    EXPECT_EQ(fake.Calls(), std::vector<std::string>({"ReadTable"}));
+    for (const Presses& row : rows) {
+        SCOPED_TRACE(row.what);
+        fake.Log.clear();
+        QString serial;
+        Run(u"", [&](TfmRNM& dialog) {
+            QPushButton* read = ChildOf<QPushButton>(&dialog, "btnReadSerial");
+            read->setFocus();
+            for (const bool autoRepeated : row.autoRepeated) {
+                // The system repeats a held key as a release and a press, both marked as repeated.
+                if (autoRepeated) {
+                    QKeyEvent repeatedRelease(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
+                                              QString("\r"), true);
+                    QApplication::sendEvent(read, &repeatedRelease);
+                }
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"),
+                                autoRepeated);
+                QApplication::sendEvent(read, &press);
+            }
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+            QApplication::sendEvent(read, &release);
+            serial = TextOf(&dialog, "edtSerial");
+        });
+        EXPECT_EQ(serial, "00106700012345");
+        EXPECT_EQ(fake.Calls(), std::vector<std::string>({"ReadTable"}));
+    }
 }
 
 TEST_F(RNMDialogTest, EnterInAFieldGeneratesNothingAndClosesNothing) {

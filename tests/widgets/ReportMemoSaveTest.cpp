@@ -1,6 +1,7 @@
 // "Сохранить отчет..." in the report memo's context menu: the menu beside the edit's own items, the save
 // dialog it asks, the exact file it writes, and saves that fail without harming the file that was there.
 
+#include "CancelledWriting.h"
 #include "MemoContextMenu.h"
 #include "RefusedRename.h"
 #include "platform/widgets/AppTitle.h"
@@ -156,6 +157,23 @@ TEST_F(ReportMemoSaveTest, ARefusedRenameSaysWhyAndLeavesTheOldFile) {
     }
     EXPECT_EQ(boxes.Shown,
               QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path + "\": Permission denied.")}));
+    EXPECT_EQ(ReadFile(path), kReportFile);
+    EXPECT_EQ(FolderEntries(), QStringList({"report.txt"}));
+}
+
+// The real commit refusing a file whose writing was cancelled: the user reads Qt's reason and the old
+// report stays whole, with no temporary file beside it.
+TEST_F(ReportMemoSaveTest, ACommitThatFailsSaysWhyAndLeavesTheOldFile) {
+    const QString path = folder.filePath("report.txt");
+    Fill(kReport);
+    ASSERT_TRUE(SaveTo(path));
+    Fill({" другой отчет"});
+    {
+        CancelledWriting cancelled;
+        ASSERT_TRUE(SaveTo(path));
+    }
+    EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path +
+                                                     "\": Writing canceled by application.")}));
     EXPECT_EQ(ReadFile(path), kReportFile);
     EXPECT_EQ(FolderEntries(), QStringList({"report.txt"}));
 }
