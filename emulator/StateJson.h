@@ -9,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 // The format number written into the file. Files of earlier formats are read; a later one is not.
-// Format 3 added the register's clock offset, the drive's model and the numbers of earlier drives.
-inline constexpr int kStateFormat = 3;
+// Format 3 added the register's clock offset, the drive's model and the numbers of earlier drives;
+// format 4 the drives taken out with all they hold, the start of the fiscal mode, the OFD's silence and
+// the computer's time last seen.
+inline constexpr int kStateFormat = 4;
 
 nlohmann::json StateToJson(const DeviceState& state);
 // A file written before the register kept its own clock ran on the computer's local time: such a file
