@@ -237,8 +237,11 @@ Outcome SimulatedRegister::Change(const std::function<Outcome(DeviceState&, Devi
         return refused;
     Settle();
     DeviceState state = FState;
-    if (Outcome refused = change(state, Now()); !refused.Ok())
+    const DeviceSeconds now = Now();
+    if (Outcome refused = change(state, now); !refused.Ok())
         return refused;
+    // A link the change has just made work answers for documents that waited long enough.
+    ExchangeWithOFD(state, now);
     return Commit(state);
 }
 

@@ -172,7 +172,10 @@ TEST_F(OFDExchange, TheBlockComesOnTheThirtiethDayNotBefore) {
 // warning and the block without waiting for them.
 TEST_F(OFDExchange, TheOFDsSilenceCanBeStagedInDays) {
     ASSERT_EQ(RegisterWithOFD().code, 0); // 18.03.2025 10:15:00
-    AdvanceDays(50); // no server set: the registration report waits
+    ASSERT_EQ(device->DeliverToOFD().Number(), 0);
+    AdvanceDays(50); // no server set: the shift's two reports wait
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
     now += 3600;
     EXPECT_ANSWER(Settings(device->SetOFDSilentDays(45)), 0, "Ошибок нет");
     EXPECT_EQ(device->State().fiscalDrive.oldestUnconfirmed, now - 45 * kSecondsPerDay);
