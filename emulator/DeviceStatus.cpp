@@ -60,7 +60,8 @@ ECRStatus ReadECRStatus(const DeviceState& state, DeviceSeconds now) {
     }
     // The register counts its own documents with four digits, as registers print them, so the signed
     // property never turns a drive's large document number negative.
-    status.openDocumentNumber = static_cast<int32_t>(state.fiscalDrive.lastDocumentNumber % kDocumentCounterWrap);
+    status.openDocumentNumber =
+        static_cast<int32_t>(state.fiscalDrive.lastDocumentNumber % kDocumentCounterWrap);
     status.sessionNumber = state.shift.lastClosedNumber;
     status.inn = state.tables.inn;
     status.flags = SensorsOf(state);

@@ -68,7 +68,8 @@ Outcome InstallDrive(DeviceState& state, DeviceSeconds now, const std::u16string
 
 Outcome SetClockOffset(DeviceState& state, int64_t offset) {
     if (offset < -kMaxClockOffset || offset > kMaxClockOffset)
-        return Refuse(ResultCode::ValueOutOfRange, u"часы ККТ ставятся не дальше 100 лет от времени компьютера");
+        return Refuse(ResultCode::ValueOutOfRange,
+                      u"часы ККТ ставятся не дальше 100 лет от времени компьютера");
     if (state.shift.open)
         return Refuse(ResultCode::ShiftOpen, u"часы ККТ ставятся только при закрытой смене");
     state.clockOffset = offset;

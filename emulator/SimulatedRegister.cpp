@@ -270,7 +270,8 @@ Outcome SimulatedRegister::OpenShift() {
 }
 
 Outcome SimulatedRegister::ReplaceFiscalDrive(const std::u16string& number, FNModel model) {
-    return Change([&](DeviceState& state, DeviceSeconds now) { return InstallDrive(state, now, number, model); });
+    return Change(
+        [&](DeviceState& state, DeviceSeconds now) { return InstallDrive(state, now, number, model); });
 }
 
 Outcome SimulatedRegister::DeliverToOFD() {
@@ -293,9 +294,8 @@ DeviceSeconds SimulatedRegister::RegisterTime() const {
 }
 
 Outcome SimulatedRegister::SetRegisterTime(DeviceSeconds time) {
-    return Change([&](DeviceState& state, DeviceSeconds) {
-        return SetClockOffset(state, time - FOptions.clock());
-    });
+    return Change(
+        [&](DeviceState& state, DeviceSeconds) { return SetClockOffset(state, time - FOptions.clock()); });
 }
 
 Outcome SimulatedRegister::SetRegisterTimeToComputer() {

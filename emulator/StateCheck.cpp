@@ -48,9 +48,8 @@ std::u16string DriveProblem(const FiscalDriveState& drive, const DeviceState& st
             return problem;
     // The fiscal mode began with the drive's first document: none of its documents is older.
     if (drive.lastRegistration.has_value() != drive.fiscalizedAt.has_value() ||
-        (drive.fiscalizedAt &&
-         (*drive.fiscalizedAt > drive.lastRegistration->time ||
-          (drive.oldestUnconfirmed && *drive.oldestUnconfirmed < *drive.fiscalizedAt))))
+        (drive.fiscalizedAt && (*drive.fiscalizedAt > drive.lastRegistration->time ||
+                                (drive.oldestUnconfirmed && *drive.oldestUnconfirmed < *drive.fiscalizedAt))))
         return u"начало фискального режима ФН не согласовано с его документами";
     if ((drive.lastDocumentNumber == 0) == drive.lastDocumentTime.has_value())
         return u"номер и время последнего документа ФН не согласованы";
@@ -74,7 +73,8 @@ std::u16string RemovedDrivesProblem(const DeviceState& state) {
         if (std::u16string problem = DriveProblem(removed.drive, state, false); !problem.empty())
             return u"снятый ФН " + removed.drive.serialNumber + u": " + problem;
         if (removed.lastClosedShift < 0)
-            return u"снятый ФН " + removed.drive.serialNumber + u": номер последней закрытой смены отрицателен";
+            return u"снятый ФН " + removed.drive.serialNumber +
+                   u": номер последней закрытой смены отрицателен";
         if (!seen.insert(removed.drive.serialNumber).second)
             return u"номер ФН " + removed.drive.serialNumber + u" встречается среди ФН этой ККТ дважды";
     }

@@ -260,8 +260,8 @@ std::vector<RemovedDrive> RemovedDrivesAt(const json& j, const char* key, int fo
         Invalid(key);
     std::vector<RemovedDrive> drives;
     for (const json& removed : list)
-        drives.push_back({DriveFromJson(removed.at("drive"), format),
-                          IntegerAt<int32_t>(removed, "lastClosedShift")});
+        drives.push_back(
+            {DriveFromJson(removed.at("drive"), format), IntegerAt<int32_t>(removed, "lastClosedShift")});
     return drives;
 }
 

@@ -83,7 +83,9 @@ const Operation kOperations[] = {
         return Outcome{};
     },
     [](DeviceState& s, PropertyBag&, DeviceSeconds) { return SetOFDSilent(s, !s.ofdSilent); },
-    [](DeviceState& s, PropertyBag&, DeviceSeconds now) { return AgeUnconfirmed(s, now, kOFDReplyOverdueDays); },
+    [](DeviceState& s, PropertyBag&, DeviceSeconds now) {
+        return AgeUnconfirmed(s, now, kOFDReplyOverdueDays);
+    },
     [](DeviceState& s, PropertyBag&, DeviceSeconds now) { return AgeUnconfirmed(s, now, kOFDBlockDays); },
     // A new drive: the present number with its last digit changed, which may also be a drive put back.
     [](DeviceState& s, PropertyBag&, DeviceSeconds now) {

@@ -246,14 +246,16 @@ TEST_F(SettingsDialog, ReplacingADriveNotFinishedAsksFirstAndSaysWhatTheTaxOffic
     Find<QLineEdit>("edtNewFNNumber")->setText("9961000100007777");
     boxes.ConfirmAnswers = {false};
     Click("btnReplaceFN");
-    const QString kept = " Снятый ФН хранит все свои данные, его можно снова поставить в эту ККТ. Заменить ФН?";
+    const QString kept =
+        " Снятый ФН хранит все свои данные, его можно снова поставить в эту ККТ. Заменить ФН?";
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_EQ(boxes.Shown[0].kind, "confirm");
-    EXPECT_EQ(boxes.Shown[0].text,
-              "Фискальный режим ФН 9961000100004321 не закрыт. Налоговая служба примет перерегистрацию ККТ с "
-              "новым ФН или ее регистрацию на другого владельца только с отчетом о закрытии фискального режима "
-              "этого ФН, а его документы — только через ОФД." +
-                  kept);
+    EXPECT_EQ(
+        boxes.Shown[0].text,
+        "Фискальный режим ФН 9961000100004321 не закрыт. Налоговая служба примет перерегистрацию ККТ с "
+        "новым ФН или ее регистрацию на другого владельца только с отчетом о закрытии фискального режима "
+        "этого ФН, а его документы — только через ОФД." +
+            kept);
     EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100004321") << "cancelled";
 
     ASSERT_EQ(driver->FNCloseFiscalMode(), 0);
@@ -261,11 +263,12 @@ TEST_F(SettingsDialog, ReplacingADriveNotFinishedAsksFirstAndSaysWhatTheTaxOffic
     boxes.ConfirmAnswers = {true};
     Click("btnReplaceFN");
     ASSERT_EQ(boxes.Shown.size(), 1);
-    EXPECT_EQ(boxes.Shown[0].text,
-              "ФН 9961000100004321 закрыт, но ОФД подтвердил не все его документы (ждут ответа: 2). Налоговая "
-              "служба получает документы через ОФД: без них она не снимет ККТ с учета и не примет новый ФН. ФН "
-              "должен передать их из ККТ." +
-                  kept);
+    EXPECT_EQ(
+        boxes.Shown[0].text,
+        "ФН 9961000100004321 закрыт, но ОФД подтвердил не все его документы (ждут ответа: 2). Налоговая "
+        "служба получает документы через ОФД: без них она не снимет ККТ с учета и не примет новый ФН. ФН "
+        "должен передать их из ККТ." +
+            kept);
     EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100007777");
 }
 

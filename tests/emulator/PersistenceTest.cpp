@@ -74,7 +74,8 @@ DeviceState EveryFieldSet(DeviceSeconds now) {
     d.oldestUnconfirmed = now - 86400;
     d.fiscalizedAt = now - 100 * kSecondsPerDay;
     s.ofdSilent = true;
-    s.removedDrives = {{NewFiscalDrive(u"9961000100006666", now - 30 * kSecondsPerDay, FNModel::Months15), 3}};
+    s.removedDrives = {
+        {NewFiscalDrive(u"9961000100006666", now - 30 * kSecondsPerDay, FNModel::Months15), 3}};
     s.computerTimeSeen = now; // as the register saves it
     TableValues& t = s.tables;
     t.inn = Valid::INN12;

@@ -77,7 +77,8 @@ TEST_F(RegisterClock, TheClockIsSetOnlyWithTheShiftClosed) {
     ASSERT_EQ(device->OpenShift().Number(), 0);
     const DeviceState before = device->State();
     const Answer refused = Settings(device->SetRegisterTime(ToDeviceSeconds({2025, 3, 19, 13, 15, 0})));
-    EXPECT_ANSWER(refused, 11, "Смена открыта, операция невозможна: часы ККТ ставятся только при закрытой смене");
+    EXPECT_ANSWER(refused, 11,
+                  "Смена открыта, операция невозможна: часы ККТ ставятся только при закрытой смене");
     EXPECT_EQ(Settings(device->SetRegisterTimeToComputer()).code, 11);
     EXPECT_EQ(device->State(), before);
     ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
