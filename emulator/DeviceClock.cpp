@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 // Days from 1970-01-01 to a civil date of the proleptic Gregorian calendar (H. Hinnant's algorithm),
@@ -83,6 +87,20 @@ DeviceSeconds LocalSeconds(std::time_t moment) {
 
 DeviceClock SystemClock() {
     return [] { return UtcSeconds(std::time(nullptr)); };
+}
+
+DeviceClock SystemElapsedClock() {
+    return [] {
+#if defined(_WIN32)
+        // Counts the time the computer sleeps or hibernates, as a register's battery clock does.
+        return static_cast<DeviceSeconds>(GetTickCount64() / 1000);
+#else
+        // CLOCK_MONOTONIC stops while the computer sleeps; CLOCK_BOOTTIME goes on.
+        timespec elapsed{};
+        clock_gettime(CLOCK_BOOTTIME, &elapsed);
+        return static_cast<DeviceSeconds>(elapsed.tv_sec);
+#endif
+    };
 }
 
 LocalOffsetFunction SystemLocalOffset() {

@@ -35,6 +35,9 @@ CivilTime ToCivilTime(DeviceSeconds seconds);
 
 // The computer's UTC time, taken to the second.
 DeviceClock SystemClock();
+// Seconds the computer has been running, its sleep included: it moves with time, never with a clock set
+// by hand.
+DeviceClock SystemElapsedClock();
 // The computer's present distance from UTC, summer time included.
 LocalOffsetFunction SystemLocalOffset();
 

@@ -65,8 +65,20 @@ struct FiscalDriveState {
     // Documents sent to the OFD and not confirmed yet, and when the oldest of them was made.
     uint32_t unconfirmedDocuments = 0;
     std::optional<DeviceSeconds> oldestUnconfirmed;
+    // When the fiscal mode began (the drive's first document): its key validity counts from here, and no
+    // document of the drive is older. None while the drive is in its set-up phase.
+    std::optional<DeviceSeconds> fiscalizedAt;
 
     bool operator==(const FiscalDriveState&) const = default;
+};
+
+// A drive taken out of the register keeps everything it holds, the number of its last closed shift
+// included, so that it can go back in to finish sending to the OFD or to be read.
+struct RemovedDrive {
+    FiscalDriveState drive;
+    int32_t lastClosedShift = 0;
+
+    bool operator==(const RemovedDrive&) const = default;
 };
 
 // Shift numbers belong to the fiscal drive: a new drive numbers its shifts from 1 again.
@@ -110,9 +122,17 @@ struct DeviceState {
     int64_t clockOffset = 0;
     ShiftState shift;
     FiscalDriveState fiscalDrive;
-    // Numbers of the drives this register had before the present one; none of them goes in again.
+    // The trainer's fault "the OFD does not answer": documents keep waiting for its confirmation.
+    bool ofdSilent = false;
+    // Drives taken out of this register, each as it was when taken out.
+    std::vector<RemovedDrive> removedDrives;
+    // Numbers of drives taken out before the register kept their contents (state files of formats 1 to
+    // 3): what they hold is unknown, so none of them goes in again.
     std::vector<std::u16string> usedDriveNumbers;
     TableValues tables;
+    // The computer's UTC time at the last change saved: a computer clock found behind it at the next
+    // start has been set back, and the register's clock does not follow it.
+    std::optional<DeviceSeconds> computerTimeSeen;
 
     bool operator==(const DeviceState&) const = default;
 };
@@ -142,6 +162,12 @@ inline constexpr int32_t kOFDReplyOverdueDays = 5;
 inline constexpr int32_t kOFDBlockDays = 30;
 // How long the settings dialog may make the OFD keep silent.
 inline constexpr int32_t kMaxOFDSilentDays = 3650;
+// While the link to the OFD works, the OFD confirms the waiting documents once the newest of them has
+// waited this long: the register sends them together and each new document joins the next exchange.
+inline constexpr DeviceSeconds kOFDReplySeconds = 60;
+// A step of the computer's clock larger than this, against the time that has really passed, is a clock
+// set by hand (or by a time server), not time passing; the register's own clock does not follow it.
+inline constexpr DeviceSeconds kClockJumpSeconds = 60;
 // How far the register's clock may be set from the computer's UTC time: a century either way keeps every
 // date the register shows within four-digit years.
 inline constexpr int64_t kMaxClockOffset = int64_t{100} * 366 * 86400;

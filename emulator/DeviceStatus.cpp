@@ -58,7 +58,10 @@ ECRStatus ReadECRStatus(const DeviceState& state, DeviceSeconds now) {
         status.advancedMode = AdvancedMode::PaperPresent;
         status.advancedModeDescription = u"Бумага есть, печать возможна";
     }
-    status.openDocumentNumber = static_cast<int32_t>(state.fiscalDrive.lastDocumentNumber);
+    // The register counts its own documents with four digits, as registers print them, so the signed
+    // property never turns a drive's large document number negative.
+    status.openDocumentNumber =
+        static_cast<int32_t>(state.fiscalDrive.lastDocumentNumber % kDocumentCounterWrap);
     status.sessionNumber = state.shift.lastClosedNumber;
     status.inn = state.tables.inn;
     status.flags = SensorsOf(state);

@@ -56,13 +56,16 @@ inline constexpr int32_t PaperPresent = 0;
 inline constexpr int32_t PaperOut = 1;
 } // namespace AdvancedMode
 
+inline constexpr uint32_t kDocumentCounterWrap = 10000;
+
 struct ECRStatus {
     int32_t mode = 0;
     std::u16string modeDescription;
     int32_t advancedMode = 0;
     std::u16string advancedModeDescription;
     int32_t modeStatus = 0; // no sub-status in this model: always 0
-    // Every document is made and closed within one call, so this is the number of the last one made.
+    // Every document is made and closed within one call, so this is the number of the last one made, on
+    // the register's own four-digit counter (document 10000 reads 0).
     int32_t openDocumentNumber = 0;
     int32_t sessionNumber = 0;
     std::u16string inn;

@@ -14,8 +14,12 @@ std::u16string MomentText(DeviceSeconds seconds) {
 
 } // namespace
 
+DeviceSeconds LastValidDay(const FiscalDriveState& drive, DeviceSeconds now) {
+    return drive.phase == FNPhase::Setup ? ValidUntil(drive.model, now) : drive.validUntil;
+}
+
 int64_t DaysLeft(const FiscalDriveState& drive, DeviceSeconds now) {
-    return drive.validUntil / kSecondsPerDay - now / kSecondsPerDay;
+    return LastValidDay(drive, now) / kSecondsPerDay - now / kSecondsPerDay;
 }
 
 bool BlockedByOFD(const FiscalDriveState& drive, DeviceSeconds now) {
@@ -61,6 +65,20 @@ IssuedDocument IssueDocument(FiscalDriveState& drive, DocumentKind kind, DeviceS
     return document;
 }
 
+bool OFDLinkWorks(const DeviceState& state) {
+    return state.fnSupported && SendsToOFD(state.fiscalDrive) && !state.tables.ofdServer.empty() &&
+           !state.ofdSilent;
+}
+
+void ExchangeWithOFD(DeviceState& state, DeviceSeconds now) {
+    FiscalDriveState& drive = state.fiscalDrive;
+    if (drive.unconfirmedDocuments == 0 || !OFDLinkWorks(state))
+        return;
+    // The newest document is the last one the drive made; a clock set behind it waits for it.
+    if (drive.lastDocumentTime && now - *drive.lastDocumentTime >= kOFDReplySeconds)
+        ConfirmAllDocuments(drive);
+}
+
 void ConfirmAllDocuments(FiscalDriveState& drive) {
     drive.unconfirmedDocuments = 0;
     drive.oldestUnconfirmed.reset();
@@ -80,6 +98,9 @@ Outcome OpenShift(DeviceState& state, DeviceSeconds now) {
         return Refuse(ResultCode::FNFiscalModeClosed);
     if (Expired(drive, now))
         return Refuse(ResultCode::FNExpired);
+    // Opening a shift prints its report.
+    if (state.fault == SimulatedFault::PaperOut)
+        return Refuse(ResultCode::PaperOut);
     if (state.shift.lastClosedNumber >= kLastShiftNumber)
         return Refuse(ResultCode::ShiftNumbersExhausted);
     if (Outcome refused = CheckNextDocument(drive, now, NumbersKept::ForShiftAndFiscalModeClosing);

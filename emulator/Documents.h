@@ -35,14 +35,23 @@ IssuedDocument IssueDocument(FiscalDriveState& drive, DocumentKind kind, DeviceS
 
 // The OFD confirms every document it was sent; a closed drive then has handed over all its data.
 void ConfirmAllDocuments(FiscalDriveState& drive);
+// Whether the register reaches the OFD: its drive sends documents, the OFD's server is set in table 19,
+// and the trainer has not made the OFD fall silent.
+bool OFDLinkWorks(const DeviceState& state);
+// What the link has done by now on its own: the waiting documents are confirmed kOFDReplySeconds after
+// the newest of them was made, on the register's clock.
+void ExchangeWithOFD(DeviceState& state, DeviceSeconds now);
 
 // Opening a shift, as the settings dialog does it: kktreg itself never opens one. Refused unless the
-// register works with a drive that is in its fiscal mode, valid, and has numbers left for the shift, its
-// closing report and the fiscal-mode closing report.
+// register works with a drive that is in its fiscal mode, valid, has paper for the opening report, and
+// has numbers left for the shift, its closing report and the fiscal-mode closing report.
 Outcome OpenShift(DeviceState& state, DeviceSeconds now);
 // Closing the open shift with its report: the shift number goes up, never past the last one.
 Outcome CloseShift(DeviceState& state, DeviceSeconds now, IssuedDocument& report);
 
+// The drive's last valid day: its validity starts at registration, so a drive still in its set-up phase
+// would be valid for its whole period from today.
+DeviceSeconds LastValidDay(const FiscalDriveState& drive, DeviceSeconds now);
 // Days from the clock's day to the drive's last valid day; negative once it has passed.
 int64_t DaysLeft(const FiscalDriveState& drive, DeviceSeconds now);
 inline bool Expired(const FiscalDriveState& drive, DeviceSeconds now) {

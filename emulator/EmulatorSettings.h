@@ -19,8 +19,8 @@ public:
     virtual Outcome SetFNSupported(bool supported) = 0;
     // kktreg itself never opens a shift. Refused before registration and after closing, as on a device.
     virtual Outcome OpenShift() = 0;
-    // A new drive of 16 digits and the given model in its set-up phase; refused while a shift is open and
-    // for a number this register has had before. Its shifts are numbered from 1.
+    // A new drive of 16 digits and the given model in its set-up phase, or a drive this register had back
+    // as it was taken out; refused while a shift is open. A new drive numbers its shifts from 1.
     virtual Outcome ReplaceFiscalDrive(const std::u16string& number, FNModel model) = 0;
     // The first number after the present drive's that this register has not had, offered for the next
     // drive.
@@ -30,6 +30,9 @@ public:
     // The OFD has not answered for so many days: the oldest unconfirmed document is made that old, so a
     // trainer can stage the overdue warning and the drive's block. Nothing changes while nothing waits.
     virtual Outcome SetOFDSilentDays(int32_t days) = 0;
+    // The trainer's fault "the OFD does not answer": while it is on, or while the OFD's server is not set,
+    // documents wait; otherwise the OFD confirms them shortly after they are made.
+    virtual Outcome SetOFDSilent(bool silent) = 0;
     // The register's own clock: reading it, setting it (which may put it behind the drive's last document,
     // as a wrong setting would), and setting it back to the computer's local time.
     virtual DeviceSeconds RegisterTime() const = 0;

@@ -81,10 +81,21 @@ Outcome CheckWorkModeFitsTheSettings(int32_t workMode, const TableValues& tables
     return {};
 }
 
+// The registration report names the user and the address where the register takes payments; the
+// register takes both from table 18, where the engineer writes them before registering.
+Outcome CheckOwnerNamed(const TableValues& tables) {
+    if (tables.user.empty())
+        return Refuse(ResultCode::NoUserName);
+    if (tables.address.empty())
+        return Refuse(ResultCode::NoSettlementAddress);
+    return {};
+}
+
 Outcome CheckRegistrationData(const RegistrationData& data, const DeviceState& state) {
     return FirstRefusal({CheckINN(data.inn), CheckRNM(data.rnm, data.inn, state.serialNumber),
                          CheckTaxSystem(data.taxType), CheckWorkMode(data.workMode),
-                         CheckWorkModeFitsTheSettings(data.workMode, state.tables)});
+                         CheckWorkModeFitsTheSettings(data.workMode, state.tables),
+                         CheckOwnerNamed(state.tables)});
 }
 
 // The owner and the register's number stay what the registration made them; a new owner closes the
@@ -97,7 +108,10 @@ Outcome CheckSameOwnerAndNumber(const RegistrationData& data, const DeviceState&
     return {};
 }
 
-void StartValidity(FiscalDriveState& drive, DeviceSeconds now) {
+// The fiscal mode begins: the drive's key validity counts from now, whenever it was installed.
+void StartFiscalMode(FiscalDriveState& drive, DeviceSeconds now) {
+    drive.phase = FNPhase::Fiscal;
+    drive.fiscalizedAt = now;
     drive.validUntil = ValidUntil(drive.model, now);
 }
 
@@ -175,7 +189,7 @@ Outcome FNGetExpirationTime(RegisterCall& call) {
     if (Outcome refused = RequireSupport(call); !refused.Ok())
         return refused;
     const FiscalDriveState& drive = call.state.fiscalDrive;
-    call.properties.SetDate(DispId::Date, DatePartOf(drive.validUntil));
+    call.properties.SetDate(DispId::Date, DatePartOf(LastValidDay(drive, call.now)));
     call.properties.SetInt(DispId::FreeRegistration, drive.reregistrationsLeft);
     call.properties.SetInt(DispId::RegistrationNumber, drive.reregistrationsMade);
     call.properties.SetStr(DispId::SerialNumber, drive.serialNumber);
@@ -197,9 +211,7 @@ Outcome FNBuildRegistrationReport(RegisterCall& call) {
     });
     if (!refused.Ok())
         return refused;
-    call.state.fiscalDrive.phase = FNPhase::Fiscal;
-    // The drive's validity runs from its registration.
-    StartValidity(call.state.fiscalDrive, call.now);
+    StartFiscalMode(call.state.fiscalDrive, call.now);
     Register(call, data, 0, DocumentKind::Registration);
     return {};
 }
@@ -222,11 +234,9 @@ Outcome FNBuildReregistrationReport(RegisterCall& call) {
     if (!refused.Ok())
         return refused;
     FiscalDriveState& changed = call.state.fiscalDrive;
-    if (changed.phase == FNPhase::Setup) {
-        // The replacement drive takes over the register's registration and starts its fiscal mode.
-        changed.phase = FNPhase::Fiscal;
-        StartValidity(changed, call.now);
-    }
+    // The replacement drive takes over the register's registration and starts its fiscal mode.
+    if (changed.phase == FNPhase::Setup)
+        StartFiscalMode(changed, call.now);
     Register(call, data, reasonCode, DocumentKind::Reregistration);
     return {};
 }

@@ -90,8 +90,15 @@ std::u16string DescribeResultCode(ResultCode code) {
     case ResultCode::NoOFDINN:
         return u"Не задан ИНН ОФД (поле 12 таблицы 18): без него работа с ОФД невозможна, кроме автономного "
                u"режима";
-    case ResultCode::FNNumberAlreadyUsed:
-        return u"ФН с этим номером уже стоял в этой ККТ: нужен другой ФН";
+    case ResultCode::FNRegisteredElsewhere:
+        return u"ФН зарегистрирован в другой ККТ: нужен другой ФН";
+    case ResultCode::FNAlreadyInstalled:
+        return u"Этот ФН уже установлен в ККТ";
+    case ResultCode::NoUserName:
+        return u"Не задано наименование пользователя (поле 7 таблицы 18): без него отчет о регистрации "
+               u"невозможен";
+    case ResultCode::NoSettlementAddress:
+        return u"Не задан адрес расчетов (поле 9 таблицы 18): без него отчет о регистрации невозможен";
     case ResultCode::OFDConfirmationOverdue:
         return u"ФН заблокирован: документ ждет подтверждения ОФД 30 дней и более, нужна передача документов "
                u"в "

@@ -55,7 +55,10 @@ enum class ResultCode : int32_t {
     RNMDiffersFromRegistration = 53,
     EncryptionInAutonomousMode = 54,
     NoOFDINN = 55,
-    FNNumberAlreadyUsed = 56,
+    FNRegisteredElsewhere = 56,
+    FNAlreadyInstalled = 57,
+    NoUserName = 58,
+    NoSettlementAddress = 59,
     // The OFD
     OFDConfirmationOverdue = 60,
 };

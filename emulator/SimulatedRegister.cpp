@@ -4,6 +4,7 @@
 #include "emulator/DeviceMethods.h"
 #include "emulator/Documents.h"
 #include "emulator/FiscalDriveMethods.h"
+#include "emulator/SettingsChanges.h"
 
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/SysUtils.h"
@@ -65,6 +66,10 @@ EmulatorOptions Prepared(EmulatorOptions options) {
     if (!options.localOffset)
         options.localOffset =
             options.clock ? LocalOffsetFunction([] { return int64_t{0}; }) : SystemLocalOffset();
+    // A clock the test sets moves only when the test moves it: time passing and a clock set by hand are
+    // then the same thing, unless the test gives the elapsed time apart.
+    if (!options.elapsed)
+        options.elapsed = options.clock ? options.clock : SystemElapsedClock();
     if (!options.clock)
         options.clock = SystemClock();
     if (!options.report)
@@ -75,11 +80,6 @@ EmulatorOptions Prepared(EmulatorOptions options) {
                 std::cerr << ToUtf8(text) << std::endl;
         };
     return options;
-}
-
-bool IsFNNumber(const std::u16string& number) {
-    return number.size() == 16 &&
-           std::all_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
@@ -136,12 +136,51 @@ void SimulatedRegister::LoadState() {
     }
     // A register without a file is as it left the factory, its clock set to the computer's local time;
     // the file appears with the first change, so starting the program writes nothing.
+    const DeviceSeconds computerNow = FOptions.clock();
     FState = loaded.state ? std::move(*loaded.state)
-                          : FactoryState(FOptions.clock() + localOffset, kDefaultFNModel, localOffset);
+                          : FactoryState(computerNow + localOffset, kDefaultFNModel, localOffset);
+    FComputerTimeSeen = computerNow;
+    FElapsedSeen = FOptions.elapsed();
+    // The computer's clock was set back while kktreg was not running: the register's clock resumes where
+    // it was last seen instead of going back with it.
+    if (FState.computerTimeSeen && computerNow < *FState.computerTimeSeen)
+        FClockShift = *FState.computerTimeSeen - computerNow;
+    else
+        FClockShift = 0;
 }
 
 DeviceSeconds SimulatedRegister::Now() const {
-    return FOptions.clock() + FState.clockOffset;
+    return FOptions.clock() + FState.clockOffset + FClockShift;
+}
+
+void SimulatedRegister::FollowComputerClock() {
+    const DeviceSeconds computerNow = FOptions.clock();
+    const DeviceSeconds elapsedNow = FOptions.elapsed();
+    // The computer's clock should have moved as far as the time that passed; any more or less is a step
+    // of the clock itself, which the register's clock does not take.
+    const DeviceSeconds step = (computerNow - FComputerTimeSeen) - (elapsedNow - FElapsedSeen);
+    if (step > kClockJumpSeconds || step < -kClockJumpSeconds)
+        FClockShift -= step;
+    FComputerTimeSeen = computerNow;
+    FElapsedSeen = elapsedNow;
+}
+
+Outcome SimulatedRegister::Settle() {
+    FollowComputerClock();
+    DeviceState settled = FState;
+    // A clock step taken in keeps the register's time across runs of the program.
+    settled.clockOffset = std::clamp(settled.clockOffset + FClockShift, -kMaxClockOffset, kMaxClockOffset);
+    ExchangeWithOFD(settled, FOptions.clock() + settled.clockOffset);
+    if (settled == FState && FClockShift == 0)
+        return {};
+    const int64_t shift = FClockShift;
+    FClockShift = 0;
+    if (Outcome saved = Commit(settled); !saved.Ok()) {
+        // Nothing could be saved: the register still keeps its time in this run.
+        FClockShift = shift;
+        return saved;
+    }
+    return {};
 }
 
 void SimulatedRegister::TellPendingNotice() {
@@ -172,6 +211,8 @@ Outcome SimulatedRegister::Call(std::string_view name) {
         return refused;
     // The user learns about a lost state when first using the register, before its answer.
     TellPendingNotice();
+    // What the clock and the OFD link did since the last call; a state that cannot be saved still answers.
+    Settle();
     if (name == "ShowProperties")
         return ShowProperties();
     const MethodEntry* entry = FindMethod(name);
@@ -206,15 +247,20 @@ Outcome SimulatedRegister::RunMethod(RegisterMethod method) {
 Outcome SimulatedRegister::Change(const std::function<Outcome(DeviceState&, DeviceSeconds)>& change) {
     if (Outcome refused = TakeDevice(); !refused.Ok())
         return refused;
+    Settle();
     DeviceState state = FState;
-    if (Outcome refused = change(state, Now()); !refused.Ok())
+    const DeviceSeconds now = Now();
+    if (Outcome refused = change(state, now); !refused.Ok())
         return refused;
+    // A link the change has just made work answers for documents that waited long enough.
+    ExchangeWithOFD(state, now);
     return Commit(state);
 }
 
-Outcome SimulatedRegister::Commit(const DeviceState& state) {
+Outcome SimulatedRegister::Commit(DeviceState state) {
     if (state == FState)
         return {};
+    state.computerTimeSeen = FOptions.clock();
     std::u16string reason;
     if (!FStateFile.Save(state, reason))
         return Refuse(ResultCode::StateNotSaved, reason);
@@ -230,32 +276,14 @@ Outcome SimulatedRegister::SetFNSupported(bool supported) {
 }
 
 Outcome SimulatedRegister::OpenShift() {
+    // The dialog's own switch works without the link, but the opening report needs paper: ::OpenShift
+    // checks it.
     return Change([](DeviceState& state, DeviceSeconds now) { return ::OpenShift(state, now); });
 }
 
-namespace {
-
-bool DriveWasUsed(const DeviceState& state, const std::u16string& number) {
-    return number == state.fiscalDrive.serialNumber ||
-           std::find(state.usedDriveNumbers.begin(), state.usedDriveNumbers.end(), number) !=
-               state.usedDriveNumbers.end();
-}
-
-} // namespace
-
 Outcome SimulatedRegister::ReplaceFiscalDrive(const std::u16string& number, FNModel model) {
-    return Change([&](DeviceState& state, DeviceSeconds now) {
-        if (!IsFNNumber(number))
-            return Refuse(ResultCode::InvalidFNNumber);
-        if (DriveWasUsed(state, number))
-            return Refuse(ResultCode::FNNumberAlreadyUsed, u"ФН " + number);
-        if (state.shift.open)
-            return Refuse(ResultCode::ShiftOpen);
-        state.usedDriveNumbers.push_back(state.fiscalDrive.serialNumber);
-        state.fiscalDrive = NewFiscalDrive(number, now, model);
-        state.shift.lastClosedNumber = 0;
-        return Outcome{};
-    });
+    return Change(
+        [&](DeviceState& state, DeviceSeconds now) { return InstallDrive(state, now, number, model); });
 }
 
 Outcome SimulatedRegister::DeliverToOFD() {
@@ -266,13 +294,11 @@ Outcome SimulatedRegister::DeliverToOFD() {
 }
 
 Outcome SimulatedRegister::SetOFDSilentDays(int32_t days) {
-    return Change([&](DeviceState& state, DeviceSeconds now) {
-        if (days < 0 || days > kMaxOFDSilentDays)
-            return Refuse(ResultCode::ValueOutOfRange, u"от 0 до " + IntToStr(kMaxOFDSilentDays) + u" дней");
-        if (state.fiscalDrive.unconfirmedDocuments > 0)
-            state.fiscalDrive.oldestUnconfirmed = now - days * kSecondsPerDay;
-        return Outcome{};
-    });
+    return Change([&](DeviceState& state, DeviceSeconds now) { return AgeUnconfirmed(state, now, days); });
+}
+
+Outcome SimulatedRegister::SetOFDSilent(bool silent) {
+    return Change([&](DeviceState& state, DeviceSeconds) { return ::SetOFDSilent(state, silent); });
 }
 
 DeviceSeconds SimulatedRegister::RegisterTime() const {
@@ -280,14 +306,8 @@ DeviceSeconds SimulatedRegister::RegisterTime() const {
 }
 
 Outcome SimulatedRegister::SetRegisterTime(DeviceSeconds time) {
-    return Change([&](DeviceState& state, DeviceSeconds) {
-        const int64_t offset = time - FOptions.clock();
-        if (offset < -kMaxClockOffset || offset > kMaxClockOffset)
-            return Refuse(ResultCode::ValueOutOfRange,
-                          u"часы ККТ ставятся не дальше 100 лет от времени компьютера");
-        state.clockOffset = offset;
-        return Outcome{};
-    });
+    return Change(
+        [&](DeviceState& state, DeviceSeconds) { return SetClockOffset(state, time - FOptions.clock()); });
 }
 
 Outcome SimulatedRegister::SetRegisterTimeToComputer() {
@@ -313,7 +333,7 @@ std::u16string SimulatedRegister::SuggestedFNNumber() const {
 
 Outcome SimulatedRegister::ResetToFactory(FNModel model) {
     return Change([&](DeviceState& state, DeviceSeconds now) {
-        state = FactoryState(now, model, state.clockOffset);
+        ::ResetToFactory(state, now, model);
         return Outcome{};
     });
 }

@@ -20,6 +20,10 @@ struct EmulatorOptions {
     std::filesystem::path dataFolder;
     // The computer's UTC clock; empty: the system's.
     DeviceClock clock;
+    // Time that has passed, in seconds from any start, counting while the computer sleeps; a step of the
+    // computer's clock that this does not show is the clock set by hand. Empty: the system's, or the
+    // given clock itself when a clock is given.
+    DeviceClock elapsed;
     // The computer's distance from UTC, which a new register's clock and an old file's take; empty: the
     // system's, or 0 when a clock is given.
     LocalOffsetFunction localOffset;
@@ -48,6 +52,7 @@ public:
     std::u16string SuggestedFNNumber() const override;
     Outcome DeliverToOFD() override;
     Outcome SetOFDSilentDays(int32_t days) override;
+    Outcome SetOFDSilent(bool silent) override;
     DeviceSeconds RegisterTime() const override;
     Outcome SetRegisterTime(DeviceSeconds time) override;
     Outcome SetRegisterTimeToComputer() override;
@@ -61,7 +66,11 @@ private:
     Outcome ShowProperties();
     Outcome RunMethod(RegisterMethod method);
     Outcome Change(const std::function<Outcome(DeviceState&, DeviceSeconds)>& change);
-    Outcome Commit(const DeviceState& state);
+    Outcome Commit(DeviceState state);
+    // Brings the state up to the present before a call or a change: a step of the computer's clock taken
+    // into the register's offset, and the documents the OFD has confirmed since.
+    Outcome Settle();
+    void FollowComputerClock();
     // Takes the device if this emulator does not hold it yet, and then reads its state; refused while
     // another program holds it (busy) or when the lock cannot be taken at all.
     Outcome TakeDevice();
@@ -78,4 +87,9 @@ private:
     PropertyBag FProperties;
     std::u16string FNotice;
     bool FNoticePending = false;
+    // The computer's clock and the elapsed time when last looked at, and the step of the computer's clock
+    // not yet saved into the offset.
+    DeviceSeconds FComputerTimeSeen = 0;
+    DeviceSeconds FElapsedSeen = 0;
+    int64_t FClockShift = 0;
 };

@@ -15,8 +15,10 @@ bool IsFNNumber(const std::u16string& number) {
            std::all_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-std::u16string RecordProblem(const RegistrationRecord& r, const DeviceState& state) {
-    const FiscalDriveState& drive = state.fiscalDrive;
+// A record is checked against the register's table 18 only on the drive in the register; a drive taken
+// out keeps the registration it had, which the register may have changed since.
+std::u16string RecordProblem(const RegistrationRecord& r, const FiscalDriveState& drive,
+                             const DeviceState& state, bool installed) {
     if (!CheckINN(r.inn).Ok())
         return u"ИНН регистрации " + r.inn + u" неверен";
     if (!CheckRNM(r.rnm, r.inn, state.serialNumber).Ok())
@@ -27,14 +29,13 @@ std::u16string RecordProblem(const RegistrationRecord& r, const DeviceState& sta
         return u"код причины перерегистрации " + IntToStr(r.reasonCode) + u" вне диапазона от 0 до 4";
     if (r.documentNumber == 0 || r.documentNumber > drive.lastDocumentNumber)
         return u"номер документа регистрации больше номера последнего документа ФН";
-    if (r.inn != state.tables.inn || r.rnm != state.tables.rnm || r.taxType != state.tables.taxType ||
-        r.workMode != state.tables.workMode)
+    if (installed && (r.inn != state.tables.inn || r.rnm != state.tables.rnm ||
+                      r.taxType != state.tables.taxType || r.workMode != state.tables.workMode))
         return u"данные регистрации в ФН и в таблице 18 различаются";
     return {};
 }
 
-std::u16string DriveProblem(const DeviceState& state) {
-    const FiscalDriveState& drive = state.fiscalDrive;
+std::u16string DriveProblem(const FiscalDriveState& drive, const DeviceState& state, bool installed) {
     if (!IsFNNumber(drive.serialNumber))
         return u"номер ФН должен состоять из 16 цифр";
     // Only registration takes a drive out of its set-up phase, and it leaves its record behind.
@@ -42,8 +43,14 @@ std::u16string DriveProblem(const DeviceState& state) {
         return drive.lastRegistration ? u"ФН в фазе настройки хранит данные регистрации"
                                       : u"ФН в фискальном режиме или после него не хранит данных регистрации";
     if (drive.lastRegistration)
-        if (std::u16string problem = RecordProblem(*drive.lastRegistration, state); !problem.empty())
+        if (std::u16string problem = RecordProblem(*drive.lastRegistration, drive, state, installed);
+            !problem.empty())
             return problem;
+    // The fiscal mode began with the drive's first document: none of its documents is older.
+    if (drive.lastRegistration.has_value() != drive.fiscalizedAt.has_value() ||
+        (drive.fiscalizedAt && (*drive.fiscalizedAt > drive.lastRegistration->time ||
+                                (drive.oldestUnconfirmed && *drive.oldestUnconfirmed < *drive.fiscalizedAt))))
+        return u"начало фискального режима ФН не согласовано с его документами";
     if ((drive.lastDocumentNumber == 0) == drive.lastDocumentTime.has_value())
         return u"номер и время последнего документа ФН не согласованы";
     if (drive.reregistrationsLeft < 0 || drive.reregistrationsMade < 0 ||
@@ -60,8 +67,17 @@ std::u16string DriveProblem(const DeviceState& state) {
     return {};
 }
 
-std::u16string UsedDrivesProblem(const DeviceState& state) {
+std::u16string RemovedDrivesProblem(const DeviceState& state) {
     std::set<std::u16string> seen{state.fiscalDrive.serialNumber};
+    for (const RemovedDrive& removed : state.removedDrives) {
+        if (std::u16string problem = DriveProblem(removed.drive, state, false); !problem.empty())
+            return u"снятый ФН " + removed.drive.serialNumber + u": " + problem;
+        if (removed.lastClosedShift < 0)
+            return u"снятый ФН " + removed.drive.serialNumber +
+                   u": номер последней закрытой смены отрицателен";
+        if (!seen.insert(removed.drive.serialNumber).second)
+            return u"номер ФН " + removed.drive.serialNumber + u" встречается среди ФН этой ККТ дважды";
+    }
     for (const std::u16string& number : state.usedDriveNumbers) {
         if (!IsFNNumber(number))
             return u"номер прежнего ФН " + number + u" не из 16 цифр";
@@ -96,9 +112,9 @@ std::u16string StateProblem(const DeviceState& state) {
         return u"часы ККТ отстоят от времени компьютера больше чем на 100 лет";
     if (std::u16string problem = TableValueProblem(state); !problem.empty())
         return problem;
-    if (std::u16string problem = DriveProblem(state); !problem.empty())
+    if (std::u16string problem = DriveProblem(state.fiscalDrive, state, true); !problem.empty())
         return problem;
-    if (std::u16string problem = UsedDrivesProblem(state); !problem.empty())
+    if (std::u16string problem = RemovedDrivesProblem(state); !problem.empty())
         return problem;
     return ShiftProblem(state);
 }

@@ -150,7 +150,19 @@ json DriveToJson(const FiscalDriveState& d) {
             {"reregistrationsMade", d.reregistrationsMade},
             {"lastRegistration", d.lastRegistration ? RecordToJson(*d.lastRegistration) : json(nullptr)},
             {"unconfirmedDocuments", d.unconfirmedDocuments},
-            {"oldestUnconfirmed", d.oldestUnconfirmed ? Moment(*d.oldestUnconfirmed) : json(nullptr)}};
+            {"oldestUnconfirmed", d.oldestUnconfirmed ? Moment(*d.oldestUnconfirmed) : json(nullptr)},
+            {"fiscalizedAt", d.fiscalizedAt ? Moment(*d.fiscalizedAt) : json(nullptr)}};
+}
+
+// Files before the fourth format did not keep when the fiscal mode began: no document of the drive is
+// older than the last registration or the oldest unconfirmed document, so the earlier of them stands in.
+std::optional<DeviceSeconds> FiscalizedAtOfOldFile(const FiscalDriveState& d) {
+    if (!d.lastRegistration)
+        return std::nullopt;
+    DeviceSeconds earliest = d.lastRegistration->time;
+    if (d.oldestUnconfirmed && *d.oldestUnconfirmed < earliest)
+        earliest = *d.oldestUnconfirmed;
+    return earliest;
 }
 
 // Before the third format only re-registrations were counted, though the registration is a drive's first
@@ -186,6 +198,12 @@ FiscalDriveState DriveFromJson(const json& j, int format) {
         d.unconfirmedDocuments = IntegerAt<uint32_t>(j, "unconfirmedDocuments");
         if (!j.at("oldestUnconfirmed").is_null())
             d.oldestUnconfirmed = MomentAt(j, "oldestUnconfirmed");
+    }
+    if (format >= 4) {
+        if (!j.at("fiscalizedAt").is_null())
+            d.fiscalizedAt = MomentAt(j, "fiscalizedAt");
+    } else {
+        d.fiscalizedAt = FiscalizedAtOfOldFile(d);
     }
     return d;
 }
@@ -243,6 +261,24 @@ std::vector<std::u16string> UsedDrivesAt(const json& j, const char* key) {
     return numbers;
 }
 
+json RemovedDrivesToJson(const std::vector<RemovedDrive>& drives) {
+    json list = json::array();
+    for (const RemovedDrive& removed : drives)
+        list.push_back({{"drive", DriveToJson(removed.drive)}, {"lastClosedShift", removed.lastClosedShift}});
+    return list;
+}
+
+std::vector<RemovedDrive> RemovedDrivesAt(const json& j, const char* key, int format) {
+    const json& list = j.at(key);
+    if (!list.is_array())
+        Invalid(key);
+    std::vector<RemovedDrive> drives;
+    for (const json& removed : list)
+        drives.push_back(
+            {DriveFromJson(removed.at("drive"), format), IntegerAt<int32_t>(removed, "lastClosedShift")});
+    return drives;
+}
+
 } // namespace
 
 json StateToJson(const DeviceState& s) {
@@ -256,8 +292,11 @@ json StateToJson(const DeviceState& s) {
               {"openedAt", Moment(s.shift.openedAt)},
               {"lastClosedNumber", s.shift.lastClosedNumber}}},
             {"fiscalDrive", DriveToJson(s.fiscalDrive)},
+            {"ofdSilent", s.ofdSilent},
+            {"removedDrives", RemovedDrivesToJson(s.removedDrives)},
             {"usedDriveNumbers", UsedDrivesToJson(s.usedDriveNumbers)},
-            {"tables", TablesToJson(s.tables)}};
+            {"tables", TablesToJson(s.tables)},
+            {"computerTimeSeen", s.computerTimeSeen ? Moment(*s.computerTimeSeen) : json(nullptr)}};
 }
 
 DeviceState StateFromJson(const json& j, int64_t localOffset) {
@@ -276,6 +315,12 @@ DeviceState StateFromJson(const json& j, int64_t localOffset) {
     s.fiscalDrive = DriveFromJson(j.at("fiscalDrive"), format);
     if (format >= 3)
         s.usedDriveNumbers = UsedDrivesAt(j, "usedDriveNumbers");
+    if (format >= 4) {
+        s.ofdSilent = j.at("ofdSilent").get<bool>();
+        s.removedDrives = RemovedDrivesAt(j, "removedDrives", format);
+        if (!j.at("computerTimeSeen").is_null())
+            s.computerTimeSeen = MomentAt(j, "computerTimeSeen");
+    }
     s.tables = TablesFromJson(j.at("tables"));
     return s;
 }

@@ -10,8 +10,10 @@
 
 // The format number written into the file. Files of earlier formats are read; a later one only by
 // StateFromLaterJson. Format 3 added the register's clock offset, the drive's model and the numbers of
-// earlier drives, and counts the registration among the drive's registration reports.
-inline constexpr int kStateFormat = 3;
+// earlier drives, and counts the registration among the drive's registration reports; format 4 the drives
+// taken out with all they hold, the start of the fiscal mode, the OFD's silence and the computer's time
+// last seen.
+inline constexpr int kStateFormat = 4;
 
 nlohmann::json StateToJson(const DeviceState& state);
 // A file written before the register kept its own clock ran on the computer's local time: such a file

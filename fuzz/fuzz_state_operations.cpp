@@ -1,5 +1,7 @@
 // After a state file loads, the register runs whatever that state allows: opening and closing a shift,
-// registration, re-registration for each reason, the results, closing the fiscal mode, the OFD's replies.
+// registration, re-registration for each reason, the results, closing the fiscal mode, the OFD's replies
+// and its link, and what the settings dialog does: a new drive, a drive put back, the clock, the OFD's
+// silence and the ageing of its waiting documents, the factory reset.
 // Each operation either refuses and leaves the state as it was, or leaves a state that the load check
 // accepts again and that survives saving and reading: the register never makes a state it would throw
 // away at its next start. Loading alone cannot find a counter that wraps at the next shift; this can.
@@ -8,6 +10,7 @@
 #include "emulator/Documents.h"
 #include "emulator/FiscalDriveMethods.h"
 #include "emulator/RegistrationChecks.h"
+#include "emulator/SettingsChanges.h"
 #include "emulator/StateCheck.h"
 #include "emulator/StateJson.h"
 #include "fuzz/FuzzCheck.h"
@@ -75,7 +78,39 @@ const Operation kOperations[] = {
         return Outcome{};
     },
     Method(FiscalDriveMethods::FNCloseFiscalMode),
+    [](DeviceState& s, PropertyBag&, DeviceSeconds now) {
+        ExchangeWithOFD(s, now);
+        return Outcome{};
+    },
+    [](DeviceState& s, PropertyBag&, DeviceSeconds) { return SetOFDSilent(s, !s.ofdSilent); },
+    [](DeviceState& s, PropertyBag&, DeviceSeconds now) {
+        return AgeUnconfirmed(s, now, kOFDReplyOverdueDays);
+    },
+    [](DeviceState& s, PropertyBag&, DeviceSeconds now) { return AgeUnconfirmed(s, now, kOFDBlockDays); },
+    // A new drive: the present number with its last digit changed, which may also be a drive put back.
+    [](DeviceState& s, PropertyBag&, DeviceSeconds now) {
+        std::u16string number = s.fiscalDrive.serialNumber;
+        if (!number.empty())
+            number.back() = number.back() == u'9' ? u'0' : static_cast<char16_t>(number.back() + 1);
+        return InstallDrive(s, now, number, FNModel::Months15);
+    },
+    // The drive taken out first goes back in.
+    [](DeviceState& s, PropertyBag&, DeviceSeconds now) {
+        if (s.removedDrives.empty())
+            return Refuse(ResultCode::InvalidFNNumber);
+        return InstallDrive(s, now, s.removedDrives.front().drive.serialNumber, kDefaultFNModel);
+    },
+    [](DeviceState& s, PropertyBag&, DeviceSeconds) { return SetClockOffset(s, s.clockOffset - 3600); },
+    [](DeviceState& s, PropertyBag&, DeviceSeconds) { return SetClockOffset(s, s.clockOffset + 3600); },
 };
+
+// Rarely, the whole register starts again from the factory.
+void MaybeReset(DeviceState& state, DeviceSeconds now, size_t size) {
+    if (size % 7 != 0)
+        return;
+    ResetToFactory(state, now, FNModel::Months36);
+    FuzzCheck(StateProblem(state).empty(), "the factory state fails the load check");
+}
 
 void CheckSound(const DeviceState& state) {
     FuzzCheck(StateProblem(state).empty(), "an operation left a state the load check refuses");
@@ -114,5 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const DeviceSeconds later :
          {DeviceSeconds{0}, DeviceSeconds{0}, kSecondsPerDay, 31 * kSecondsPerDay, 3 * 366 * kSecondsPerDay})
         RunAll(state, first + later);
+    MaybeReset(state, first, size);
+    RunAll(state, first);
     return 0;
 }

@@ -70,6 +70,34 @@ QString ModelText(FNModel model) {
     return QStringLiteral("ФН на %1 месяцев").arg(static_cast<int>(model));
 }
 
+// What the trainer is told before a drive not yet finished with leaves the register: what a real tax
+// office then needs from it. Empty for a drive that has handed over everything.
+QString ReplacementQuestion(const FiscalDriveState& drive) {
+    const QString number = ToQString(drive.serialNumber);
+    const QString kept = QStringLiteral(
+        " Снятый ФН хранит все свои данные, его можно снова поставить в эту ККТ. Заменить ФН?");
+    switch (drive.phase) {
+    case FNPhase::Setup:
+        return QStringLiteral("ФН %1 не зарегистрирован: налоговой службе он не нужен.").arg(number) + kept;
+    case FNPhase::Fiscal:
+        return QStringLiteral("Фискальный режим ФН %1 не закрыт. Налоговая служба примет перерегистрацию "
+                              "ККТ с новым ФН или ее регистрацию на другого владельца только с отчетом о "
+                              "закрытии фискального режима этого ФН, а его документы — только через ОФД.")
+                   .arg(number) +
+               kept;
+    case FNPhase::ClosedAwaitingOFD:
+        return QStringLiteral("ФН %1 закрыт, но ОФД подтвердил не все его документы (ждут ответа: %2). "
+                              "Налоговая служба получает документы через ОФД: без них она не снимет ККТ с "
+                              "учета и не примет новый ФН. ФН должен передать их из ККТ.")
+                   .arg(number)
+                   .arg(drive.unconfirmedDocuments) +
+               kept;
+    case FNPhase::Closed:
+        break;
+    }
+    return {};
+}
+
 QString DateText(DeviceSeconds seconds) {
     const CivilTime t = ToCivilTime(seconds);
     return QStringLiteral("%1.%2.%3")
@@ -91,11 +119,15 @@ DeviceSeconds FromQDateTime(const QDateTime& moment) {
     return ToDeviceSeconds({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
 }
 
-QString OFDText(const FiscalDriveState& drive) {
+QString OFDText(const DeviceState& state) {
+    const FiscalDriveState& drive = state.fiscalDrive;
     if (drive.unconfirmedDocuments > 0)
-        return QStringLiteral("Ждут ответа ОФД: %1 док., самый ранний от %2")
+        return QStringLiteral("Ждут ответа ОФД: %1 док., самый ранний от %2%3")
             .arg(drive.unconfirmedDocuments)
-            .arg(MomentText(drive.oldestUnconfirmed.value_or(0)));
+            .arg(MomentText(drive.oldestUnconfirmed.value_or(0)))
+            .arg(state.tables.ofdServer.empty()
+                     ? QStringLiteral(" (адрес сервера ОФД не задан: документы не передаются)")
+                     : QString());
     if (drive.lastRegistration && (drive.lastRegistration->workMode & WorkModeBits::Autonomous))
         return QStringLiteral("Автономный режим: документы в ОФД не передаются");
     return QStringLiteral("Все документы подтверждены ОФД");
@@ -110,11 +142,12 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
         ui->cbFault->addItem(FaultText(fault));
     for (FNModel model : kFNModels)
         ui->cbFNModel->addItem(ModelText(model));
-    ui->cbFNModel->setCurrentIndex(0);
+    // The next drive is of the present drive's model until the trainer chooses another.
+    for (int i = 0; i < static_cast<int>(std::size(kFNModels)); ++i)
+        if (kFNModels[i] == FSettings.State().fiscalDrive.model)
+            ui->cbFNModel->setCurrentIndex(i);
     ui->cbFNModel->setAccessibleName(QStringLiteral("Модель нового ФН"));
     ui->edtRegisterTime->setAccessibleName(QStringLiteral("Дата и время ККТ"));
-    ui->edtRegisterTime->setDateTimeRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC),
-                                          QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59), Qt::UTC));
     ui->spnOFDSilentDays->setRange(0, kMaxOFDSilentDays);
     ui->spnOFDSilentDays->setAccessibleName(QStringLiteral("ОФД не отвечает, дней"));
     ui->edtNewFNNumber->setValidator(new QRegularExpressionValidator(
@@ -144,6 +177,8 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
     ConnectGuarded(ui->btnOpenShift, &QPushButton::clicked, this, [this](bool) { btnOpenShiftClick(); });
     ConnectGuarded(ui->btnSetOFDSilentDays, &QPushButton::clicked, this,
                    [this](bool) { btnSetOFDSilentDaysClick(); });
+    ConnectGuarded(ui->chkOFDSilent, &QCheckBox::clicked, this,
+                   [this](bool checked) { chkOFDSilentClick(checked); });
     ConnectGuarded(ui->btnReplaceFN, &QPushButton::clicked, this, [this](bool) { btnReplaceFNClick(); });
     ConnectGuarded(ui->btnDeliverToOFD, &QPushButton::clicked, this,
                    [this](bool) { btnDeliverToOFDClick(); });
@@ -172,6 +207,10 @@ void EmulatorSettingsDialog::Refresh() {
     ui->lblSerialNumber->setText(
         QStringLiteral("Заводской номер ККТ: %1").arg(ToQString(state.serialNumber)));
     ui->chkFNSupported->setChecked(state.fnSupported);
+    // The register's clock goes as far from the computer's as the register allows, and no further.
+    const DeviceSeconds computerTime = FSettings.RegisterTime() - state.clockOffset;
+    ui->edtRegisterTime->setDateTimeRange(ToQDateTime(computerTime - kMaxClockOffset),
+                                          ToQDateTime(computerTime + kMaxClockOffset));
     ui->edtRegisterTime->setDateTime(ToQDateTime(FSettings.RegisterTime()));
     ui->lblShiftState->setText(ShiftText(state.shift));
     ui->btnOpenShift->setEnabled(!state.shift.open);
@@ -180,10 +219,14 @@ void EmulatorSettingsDialog::Refresh() {
             .arg(ToQString(state.fiscalDrive.serialNumber), PhaseText(state.fiscalDrive.phase))
             .arg(state.fiscalDrive.lastDocumentNumber));
     ui->lblDriveValidity->setText(
-        QStringLiteral("Модель: %1, срок действия до %2")
-            .arg(ModelText(state.fiscalDrive.model), DateText(state.fiscalDrive.validUntil)));
+        state.fiscalDrive.phase == FNPhase::Setup
+            ? QStringLiteral("Модель: %1, срок действия начнется с регистрации")
+                  .arg(ModelText(state.fiscalDrive.model))
+            : QStringLiteral("Модель: %1, срок действия до %2")
+                  .arg(ModelText(state.fiscalDrive.model), DateText(state.fiscalDrive.validUntil)));
     ui->edtNewFNNumber->setText(ToQString(FSettings.SuggestedFNNumber()));
-    ui->lblOFDState->setText(OFDText(state.fiscalDrive));
+    ui->lblOFDState->setText(OFDText(state));
+    ui->chkOFDSilent->setChecked(state.ofdSilent);
     const bool waiting = state.fiscalDrive.unconfirmedDocuments > 0;
     ui->btnDeliverToOFD->setEnabled(waiting);
     const int64_t silentDays =
@@ -223,11 +266,18 @@ void EmulatorSettingsDialog::btnSetOFDSilentDaysClick() {
     ShowOutcome(FSettings.SetOFDSilentDays(ui->spnOFDSilentDays->value()));
 }
 
+void EmulatorSettingsDialog::chkOFDSilentClick(bool checked) {
+    ShowOutcome(FSettings.SetOFDSilent(checked));
+}
+
 void EmulatorSettingsDialog::btnOpenShiftClick() {
     ShowOutcome(FSettings.OpenShift());
 }
 
 void EmulatorSettingsDialog::btnReplaceFNClick() {
+    const QString question = ReplacementQuestion(FSettings.State().fiscalDrive);
+    if (!question.isEmpty() && !MessageBoxes::Confirm(question))
+        return;
     ShowOutcome(FSettings.ReplaceFiscalDrive(FromQString(ui->edtNewFNNumber->text()), ChosenModel()));
 }
 

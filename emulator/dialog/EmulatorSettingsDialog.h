@@ -30,6 +30,7 @@ public:
     void btnReplaceFNClick();
     void btnDeliverToOFDClick();
     void btnSetOFDSilentDaysClick();
+    void chkOFDSilentClick(bool checked);
     void cbFaultChange(int index);
     void btnFactoryResetClick();
 

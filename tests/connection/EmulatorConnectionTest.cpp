@@ -59,7 +59,10 @@ TEST_F(EmulatorConnectionTest, FiscalDriveReportShowsTheNewDrive) {
 
 TEST_F(EmulatorConnectionTest, ClosingAnOpenShiftWorksAndClosingAgainIsRefused) {
     // A register opens no shift before its registration: register it autonomous, with INN 1234567894 and
-    // the RNM of number 1234 for its serial number 00107700001234.
+    // the RNM of number 1234 for its serial number 00107700001234, the user and the settlement address
+    // written first, as the registration report names them.
+    WriteTableStr(18, 7, u"ООО «Ромашка»");
+    WriteTableStr(18, 9, u"г. Москва, ул. Тверская, д. 1");
     Driver->SetINN(u"1234567894");
     Driver->SetKKTRegistrationNumber(u"0000001234013426");
     Driver->SetTaxType(1);

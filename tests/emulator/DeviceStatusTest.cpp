@@ -29,6 +29,15 @@ TEST_F(DeviceStatus, AFactoryRegisterTellsItsIdentityAndClock) {
     EXPECT_EQ(Utf8(driver->INN()), "");
 }
 
+// The register's own document counter has four digits: a drive at document 3000001234 reads 1234, never a
+// negative number in the signed property.
+TEST_F(DeviceStatus, TheDocumentNumberIsTheRegistersFourDigitCounter) {
+    ASSERT_EQ(Register().code, 0);
+    RestartWith([](DeviceState& state) { state.fiscalDrive.lastDocumentNumber = 3000001234u; });
+    ASSERT_EQ(driver->GetECRStatus(), 0);
+    EXPECT_EQ(driver->OpenDocumentNumber(), 1234);
+}
+
 TEST_F(DeviceStatus, TheModeFollowsTheShiftAndItsAge) {
     ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(device->OpenShift().Number(), 0);

@@ -153,7 +153,9 @@ TEST_F(Dispatch, FactoryResetBringsBackANewRegister) {
     ASSERT_EQ(device->SetFNSupported(false).Number(), 0);
     AdvanceDays(3);
     EXPECT_ANSWER(Settings(device->ResetToFactory()), 0, "Ошибок нет");
-    EXPECT_EQ(device->State(), FactoryState(now));
+    DeviceState factory = FactoryState(now);
+    factory.computerTimeSeen = now; // saved with the reset
+    EXPECT_EQ(device->State(), factory);
     EXPECT_EQ(Register().code, 0);
 }
 

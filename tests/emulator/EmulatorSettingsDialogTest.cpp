@@ -47,7 +47,7 @@ TEST_F(SettingsDialog, ShowsTheDeviceAsItIs) {
     EXPECT_EQ(Text("lblShiftState"), "Смена закрыта, последняя закрытая смена: 0");
     EXPECT_EQ(Text("lblDriveState"),
               "Номер ФН: 9961000100004321, фаза: настройка, не зарегистрирован, последний документ: 0");
-    EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 13 месяцев, срок действия до 18.04.2026");
+    EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 13 месяцев, срок действия начнется с регистрации");
     EXPECT_EQ(Find<QLineEdit>("edtNewFNNumber")->text(), "9961000100004322");
     EXPECT_EQ(Find<QComboBox>("cbFNModel")->currentText(), "ФН на 13 месяцев");
     EXPECT_EQ(Find<QDateTimeEdit>("edtRegisterTime")->text(), "18.03.2025 10:15:00");
@@ -56,6 +56,7 @@ TEST_F(SettingsDialog, ShowsTheDeviceAsItIs) {
     EXPECT_EQ(Find<QComboBox>("cbFault")->currentText(), "Нет, устройство исправно");
     EXPECT_EQ(Text("lblOFDState"), "Все документы подтверждены ОФД");
     EXPECT_FALSE(Find<QPushButton>("btnDeliverToOFD")->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>("chkOFDSilent")->isChecked());
     EXPECT_EQ(Text("lblOFDOverdue"),
               "Если самый ранний документ ждет ответа 5 дней и дольше, ФН ставит флаг "
               "предупреждения 08h (превышено время ожидания ответа ОФД); через 30 дней ФН "
@@ -114,7 +115,8 @@ TEST_F(SettingsDialog, TheOFDsRepliesConfirmEveryDocumentAndFinishAClosedDrive) 
     now += 3600;
     ASSERT_EQ(driver->FNCloseFiscalMode(), 0);
     Open();
-    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 2 док., самый ранний от 18.03.2025 10:15");
+    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 2 док., самый ранний от 18.03.2025 10:15 (адрес сервера "
+                                   "ОФД не задан: документы не передаются)");
     EXPECT_EQ(Text("lblDriveState"),
               "Номер ФН: 9961000100004321, фаза: фискальный режим закрыт, ожидаются ответы "
               "ОФД, последний документ: 2");
@@ -139,13 +141,17 @@ TEST_F(SettingsDialog, ARefusedReplacementIsAWarningAndChangesNothing) {
     ASSERT_EQ(Register().code, 0);
     Open();
     Find<QLineEdit>("edtNewFNNumber")->setText("123");
+    boxes.ConfirmAnswers = {true};
     Click("btnReplaceFN");
-    EXPECT_EQ(boxes.Shown, Warning("Ошибка 37, Неверный номер ФН: нужно 16 цифр"));
+    ASSERT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown[0].kind, "confirm");
+    EXPECT_EQ(boxes.Shown.mid(1), Warning("Ошибка 37, Неверный номер ФН: нужно 16 цифр"));
     Click("btnOpenShift");
     boxes.Shown.clear();
     Find<QLineEdit>("edtNewFNNumber")->setText("9961000100007777");
+    boxes.ConfirmAnswers = {true};
     Click("btnReplaceFN");
-    EXPECT_EQ(boxes.Shown, Warning("Ошибка 11, Смена открыта, операция невозможна"));
+    EXPECT_EQ(boxes.Shown.mid(1), Warning("Ошибка 11, Смена открыта, операция невозможна"));
     EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100004321");
 }
 
@@ -185,7 +191,9 @@ TEST_F(SettingsDialog, FactoryResetOnlyAfterConfirmation) {
 
     boxes.ConfirmAnswers.push_back(true);
     Click("btnFactoryReset");
-    EXPECT_EQ(device->State(), FactoryState(now));
+    DeviceState factory = FactoryState(now);
+    factory.computerTimeSeen = now; // saved with the reset
+    EXPECT_EQ(device->State(), factory);
     EXPECT_EQ(Text("lblDriveState"),
               "Номер ФН: 9961000100004321, фаза: настройка, не зарегистрирован, последний документ: 0");
 }
@@ -197,26 +205,87 @@ TEST_F(SettingsDialog, TheChosenModelGoesInOnReplacementAndOnFactoryReset) {
     EXPECT_EQ(models->itemText(1), "ФН на 15 месяцев");
     EXPECT_EQ(models->itemText(2), "ФН на 36 месяцев");
     models->setCurrentIndex(2);
+    boxes.ConfirmAnswers = {true}; // the unregistered drive leaves
     Click("btnReplaceFN");
-    EXPECT_TRUE(boxes.Shown.isEmpty());
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(boxes.Shown[0].kind, "confirm");
     EXPECT_EQ(device->State().fiscalDrive.model, FNModel::Months36);
+    ASSERT_EQ(Register().code, 0);
+    Open();
+    EXPECT_EQ(Find<QComboBox>("cbFNModel")->currentText(), "ФН на 36 месяцев")
+        << "the next drive is of the present one's model";
     EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 36 месяцев, срок действия до 18.03.2028");
+    models = Find<QComboBox>("cbFNModel");
+    boxes.Shown.clear();
 
     models->setCurrentIndex(1);
     boxes.ConfirmAnswers.push_back(true);
     Click("btnFactoryReset");
     EXPECT_TRUE(boxes.Shown[0].text.endsWith("новый ФН: ФН на 15 месяцев."))
         << boxes.Shown[0].text.toStdString();
-    EXPECT_EQ(device->State(), FactoryState(now, FNModel::Months15));
-    EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 15 месяцев, срок действия до 18.06.2026");
+    DeviceState factory = FactoryState(now, FNModel::Months15);
+    factory.computerTimeSeen = now;
+    EXPECT_EQ(device->State(), factory);
+    EXPECT_EQ(Text("lblDriveValidity"), "Модель: ФН на 15 месяцев, срок действия начнется с регистрации");
 }
 
-TEST_F(SettingsDialog, ADriveThisRegisterHadIsRefusedWithAWarning) {
+TEST_F(SettingsDialog, ThePresentDriveIsRefusedWithAWarning) {
     Open();
     Find<QLineEdit>("edtNewFNNumber")->setText("9961000100004321");
+    boxes.ConfirmAnswers = {true};
     Click("btnReplaceFN");
-    EXPECT_EQ(boxes.Shown, Warning("Ошибка 56, ФН с этим номером уже стоял в этой ККТ: нужен другой ФН: ФН "
-                                   "9961000100004321"));
+    EXPECT_EQ(boxes.Shown.mid(1), Warning("Ошибка 57, Этот ФН уже установлен в ККТ: ФН 9961000100004321"));
+}
+
+// Before a drive that has not handed everything over leaves, the trainer is told what a real tax office
+// then needs, and nothing happens unless the trainer goes ahead. Registered with the OFD (phase 03h), then
+// closed with documents owed (07h).
+TEST_F(SettingsDialog, ReplacingADriveNotFinishedAsksFirstAndSaysWhatTheTaxOfficeNeeds) {
+    ASSERT_EQ(RegisterWithOFD().code, 0);
+    Open();
+    Find<QLineEdit>("edtNewFNNumber")->setText("9961000100007777");
+    boxes.ConfirmAnswers = {false};
+    Click("btnReplaceFN");
+    const QString kept =
+        " Снятый ФН хранит все свои данные, его можно снова поставить в эту ККТ. Заменить ФН?";
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(boxes.Shown[0].kind, "confirm");
+    EXPECT_EQ(
+        boxes.Shown[0].text,
+        "Фискальный режим ФН 9961000100004321 не закрыт. Налоговая служба примет перерегистрацию ККТ с "
+        "новым ФН или ее регистрацию на другого владельца только с отчетом о закрытии фискального режима "
+        "этого ФН, а его документы — только через ОФД." +
+            kept);
+    EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100004321") << "cancelled";
+
+    ASSERT_EQ(driver->FNCloseFiscalMode(), 0);
+    boxes.Shown.clear();
+    boxes.ConfirmAnswers = {true};
+    Click("btnReplaceFN");
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(
+        boxes.Shown[0].text,
+        "ФН 9961000100004321 закрыт, но ОФД подтвердил не все его документы (ждут ответа: 2). Налоговая "
+        "служба получает документы через ОФД: без них она не снимет ККТ с учета и не примет новый ФН. ФН "
+        "должен передать их из ККТ." +
+            kept);
+    EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100007777");
+}
+
+TEST_F(SettingsDialog, TheOFDsSilenceIsSwitchedOnAndOff) {
+    WriteText(19, 1, u"ofd.example.ru");
+    ASSERT_EQ(RegisterWithOFD().code, 0);
+    Open();
+    Click("chkOFDSilent");
+    EXPECT_TRUE(device->State().ofdSilent);
+    now += kOFDReplySeconds;
+    Open();
+    EXPECT_TRUE(Find<QCheckBox>("chkOFDSilent")->isChecked());
+    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 1 док., самый ранний от 18.03.2025 10:15");
+    Click("chkOFDSilent");
+    EXPECT_FALSE(device->State().ofdSilent);
+    EXPECT_EQ(Text("lblOFDState"), "Все документы подтверждены ОФД") << "the link answered at once";
+    EXPECT_TRUE(boxes.Shown.isEmpty());
 }
 
 TEST_F(SettingsDialog, SetsTheRegistersClock) {
@@ -236,21 +305,41 @@ TEST_F(SettingsDialog, SetsTheRegistersClock) {
     Click("btnOpenShift");
     EXPECT_TRUE(boxes.Shown.isEmpty());
     EXPECT_TRUE(device->State().shift.open);
+
+    // With the shift open the clock stays as it is.
+    clock->setDateTime(QDateTime(QDate(2025, 3, 19), QTime(12, 0, 0), Qt::UTC));
+    Click("btnSetRegisterTime");
+    EXPECT_EQ(boxes.Shown, Warning("Ошибка 11, Смена открыта, операция невозможна: часы ККТ ставятся только "
+                                   "при закрытой смене"));
+    EXPECT_EQ(clock->text(), "18.03.2025 10:15:00");
+}
+
+// The edit offers what the register takes: a century either way of the computer's time.
+TEST_F(SettingsDialog, TheClockEditSpansACenturyOfTheComputersTime) {
+    Open();
+    auto* clock = Find<QDateTimeEdit>("edtRegisterTime");
+    EXPECT_EQ(clock->minimumDateTime().date(), QDate(1925, 1, 2));
+    EXPECT_EQ(clock->maximumDateTime().date(), QDate(2125, 6, 2));
 }
 
 TEST_F(SettingsDialog, ShowsTheWaitingDocumentsAndAgesThem) {
     ASSERT_EQ(RegisterWithOFD().code, 0); // 18.03.2025 10:15
+    ASSERT_EQ(device->DeliverToOFD().Number(), 0);
+    AdvanceDays(40);
+    ASSERT_EQ(device->OpenShift().Number(), 0); // 27.04.2025 10:15
+    ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
     now += 2 * kSecondsPerDay;
     Open();
     auto* days = Find<QSpinBox>("spnOFDSilentDays");
     EXPECT_EQ(days->accessibleName(), "ОФД не отвечает, дней");
     EXPECT_TRUE(days->isEnabled());
     EXPECT_EQ(days->value(), 2);
-    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 1 док., самый ранний от 18.03.2025 10:15");
+    const QString noServer = " (адрес сервера ОФД не задан: документы не передаются)";
+    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 2 док., самый ранний от 27.04.2025 10:15" + noServer);
     days->setValue(31);
     Click("btnSetOFDSilentDays");
     EXPECT_TRUE(boxes.Shown.isEmpty());
-    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 1 док., самый ранний от 17.02.2025 10:15");
+    EXPECT_EQ(Text("lblOFDState"), "Ждут ответа ОФД: 2 док., самый ранний от 29.03.2025 10:15" + noServer);
     EXPECT_EQ(days->value(), 31);
     Click("btnOpenShift");
     ASSERT_EQ(boxes.Shown.size(), 1);

@@ -144,6 +144,13 @@ TEST_F(FiscalDrive, TheSameDocumentGetsTheSameSign) {
     EmulatorOptions options = Options();
     options.dataFolder = otherFolder.Path();
     TQuorvel twin(std::make_unique<SimulatedRegister>(options));
+    for (const auto& [field, text] : {std::pair{7, kUserName}, std::pair{9, kSettlementAddress}}) {
+        twin.SetTableNumber(18);
+        twin.SetRowNumber(1);
+        twin.SetFieldNumber(field);
+        twin.SetValueOfFieldString(text);
+        ASSERT_EQ(twin.WriteTable(), 0);
+    }
     twin.SetINN(Valid::INN);
     twin.SetKKTRegistrationNumber(Valid::RNM);
     twin.SetTaxType(1);
@@ -185,6 +192,14 @@ TEST_F(FiscalDrive, SignsSpreadOverTheWhole32BitRange) {
     EXPECT_TRUE(high) << "no sign of 2^31 or above";
     EXPECT_TRUE(low) << "no sign below 2^31";
     EXPECT_EQ(signs.size(), 32u) << "consecutive documents share a sign";
+}
+
+TEST_F(FiscalDrive, PaperOutRefusesOpeningAShiftItsReportIsPrinted) {
+    ASSERT_EQ(Register().code, 0);
+    ASSERT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 0);
+    const DeviceState before = device->State();
+    EXPECT_ANSWER(Settings(device->OpenShift()), 3, "Нет бумаги");
+    EXPECT_EQ(device->State(), before);
 }
 
 TEST_F(FiscalDrive, AReplacementNumberMustBeSixteenDigitsAndNoShiftOpen) {
@@ -253,28 +268,61 @@ TEST_F(FiscalDrive, AReplacementDriveNumbersItsShiftsFromOne) {
     EXPECT_EQ(driver->SessionNumber(), 1);
 }
 
-// A replacement is a different drive: not the present one, nor one this register had before.
-TEST_F(FiscalDrive, ADriveNumberThisRegisterHadIsRefused) {
+// A drive taken out keeps all it holds and goes back into its register as it was: registered with the
+// OFD, one shift closed and the documents still owed, drive 9961000100004321 makes room for drive
+// 9961000100005555 and comes back to finish.
+TEST_F(FiscalDrive, ADriveTakenOutGoesBackAsItWas) {
+    ASSERT_EQ(RegisterWithOFD().code, 0);
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
+    const FiscalDriveState taken = device->State().fiscalDrive;
+    EXPECT_EQ(taken.unconfirmedDocuments, 3u);
+
+    ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0);
+    ASSERT_EQ(driver->GetECRStatus(), 0);
+    EXPECT_EQ(driver->SessionNumber(), 0);
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100005555")), 57,
+                  "Этот ФН уже установлен в ККТ: ФН 9961000100005555");
+
+    Start(); // kept across a restart
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 0, "Ошибок нет");
+    EXPECT_EQ(device->State().fiscalDrive, taken);
+    ASSERT_EQ(driver->FNGetStatus(), 0);
+    EXPECT_EQ(driver->FNLifeState(), 0x03);
+    EXPECT_EQ(driver->DocumentNumber(), 3);
+    ASSERT_EQ(driver->GetECRStatus(), 0);
+    EXPECT_EQ(driver->SessionNumber(), 1) << "its own last closed shift";
+    ASSERT_EQ(Call("FNGetFiscalizationResult").code, 0);
+    EXPECT_EQ(Utf8(driver->KKTRegistrationNumber()), Utf8(Valid::RNM));
+    // The unregistered drive waits as it was, too.
+    EXPECT_EQ(device->State().removedDrives.size(), 1u);
+    EXPECT_EQ(device->State().removedDrives[0].drive.phase, FNPhase::Setup);
+    EXPECT_ANSWER(Call("FNCloseFiscalMode"), 0, "Ошибок нет");
+
+    ASSERT_EQ(device->ResetToFactory().Number(), 0);
+    EXPECT_TRUE(device->State().removedDrives.empty()) << "a register as it left the factory";
+}
+
+// A drive belongs to the registration it was made with: after the register is registered anew for
+// another owner (INN 123456789047, RNM 0000000077033266), the old owner's drive does not go back in.
+TEST_F(FiscalDrive, ADriveRegisteredWithAnotherRegistrationIsRefused) {
     ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(Call("FNCloseFiscalMode").code, 0);
-    const std::string used = "ФН с этим номером уже стоял в этой ККТ: нужен другой ФН: ФН ";
-    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56, used + "9961000100004321");
-    // Still the old, closed drive.
-    EXPECT_ANSWER(Reregister(1), 33, "Фискальный режим ФН закрыт, требуется замена ФН");
     ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0);
-    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56, used + "9961000100004321");
-    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100005555")), 56, used + "9961000100005555");
-    EXPECT_EQ(device->State().usedDriveNumbers, std::vector<std::u16string>{u"9961000100004321"});
-    EXPECT_EQ(Utf8(device->State().fiscalDrive.serialNumber), "9961000100005555");
-    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100006666")), 0, "Ошибок нет");
+    ASSERT_EQ(Register(Valid::INN12, Valid::RNM12).code, 0);
+    const DeviceState before = device->State();
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56,
+                  "ФН зарегистрирован в другой ККТ: нужен другой ФН: ФН 9961000100004321 зарегистрирован с "
+                  "РНМ 0000001234013426");
+    EXPECT_EQ(device->State(), before);
+}
 
-    Start();
-    EXPECT_EQ(device->State().usedDriveNumbers,
-              (std::vector<std::u16string>{u"9961000100004321", u"9961000100005555"}))
-        << "kept across a restart";
-    EXPECT_EQ(Settings(device->ReplaceFiscalDrive(u"9961000100005555")).code, 56);
-    ASSERT_EQ(device->ResetToFactory().Number(), 0);
-    EXPECT_TRUE(device->State().usedDriveNumbers.empty()) << "a register as it left the factory";
+// Drives taken out under a state file of format 1 to 3 left only their numbers; what they held is gone.
+TEST_F(FiscalDrive, ADriveTakenOutBeforeDrivesKeptTheirContentsIsRefused) {
+    RestartWith([](DeviceState& state) { state.usedDriveNumbers = {u"9961000100000007"}; });
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100000007")), 56,
+                  "ФН зарегистрирован в другой ККТ: нужен другой ФН: ФН 9961000100000007 снят с ККТ без "
+                  "сохранения его данных");
 }
 
 TEST_F(FiscalDrive, TheOfferedNumberSkipsNumbersThisRegisterHad) {

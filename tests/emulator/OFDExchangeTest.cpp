@@ -1,6 +1,8 @@
 // The drive's documents wait for the OFD's receipt unless the register works in autonomous mode: a
 // closed drive stays in phase 07h until every document is confirmed, and an old unconfirmed document
-// raises warning bit 3. The settings dialog stands for the OFD's replies (DeliverToOFD).
+// raises warning bit 3. With the OFD's server set in table 19 and the OFD not made silent, its replies
+// come by themselves a minute after the newest document; otherwise the settings dialog stands for them
+// (DeliverToOFD).
 
 #include "RegisterFixture.h"
 
@@ -20,6 +22,51 @@ public:
         return driver->FNWarningFlags();
     }
 };
+
+// With the OFD's server set (ofd.example.ru), the register's documents are confirmed without anybody's
+// help: a minute after the newest of them, counted on the register's clock.
+class OFDLink : public OFDExchange {
+public:
+    void SetUp() override {
+        OFDExchange::SetUp();
+        WriteText(19, 1, u"ofd.example.ru");
+    }
+};
+
+TEST_F(OFDLink, DocumentsAreConfirmedAMinuteAfterTheNewest) {
+    ASSERT_EQ(RegisterWithOFD().code, 0); // 18.03.2025 10:15:00
+    now += 30;
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    now += kOFDReplySeconds - 1;
+    EXPECT_EQ(LifeState(), 0x03);
+    EXPECT_EQ(Unconfirmed(), 2u) << "the shift's report is 59 seconds old";
+    now += 1;
+    EXPECT_EQ(LifeState(), 0x03);
+    EXPECT_EQ(Unconfirmed(), 0u);
+
+    // Thirty days later nothing is blocked: the link kept up.
+    AdvanceDays(30);
+    EXPECT_ANSWER(Call("PrintReportWithCleaning"), 0, "Ошибок нет");
+    EXPECT_ANSWER(Call("FNCloseFiscalMode"), 0, "Ошибок нет");
+    EXPECT_EQ(LifeState(), 0x07) << "its closing report waits a minute too";
+    now += kOFDReplySeconds;
+    EXPECT_EQ(LifeState(), 0x0F);
+}
+
+// "ОФД не отвечает" in the settings dialog: documents wait, warning 08h after 5 days, the block after 30;
+// the link back, the next call finds them confirmed.
+TEST_F(OFDLink, TheOFDsSilenceIsAFaultTheTrainerSwitchesOn) {
+    ASSERT_EQ(Settings(device->SetOFDSilent(true)).code, 0);
+    ASSERT_EQ(RegisterWithOFD().code, 0);
+    AdvanceDays(30);
+    EXPECT_EQ(Warnings(), 0x08);
+    EXPECT_ANSWER(Settings(device->OpenShift()), 60,
+                  "ФН заблокирован: документ ждет подтверждения ОФД 30 дней и более, нужна передача "
+                  "документов в ОФД: самый ранний неподтвержденный документ от 18.03.2025 10:15:00");
+    ASSERT_EQ(Settings(device->SetOFDSilent(false)).code, 0);
+    EXPECT_EQ(Unconfirmed(), 0u);
+    EXPECT_ANSWER(Settings(device->OpenShift()), 0, "Ошибок нет");
+}
 
 TEST_F(OFDExchange, EveryDocumentWaitsForTheOFDAndAClosedDriveWaitsWithThem) {
     ASSERT_EQ(RegisterWithOFD().code, 0);
@@ -125,6 +172,10 @@ TEST_F(OFDExchange, TheBlockComesOnTheThirtiethDayNotBefore) {
 // warning and the block without waiting for them.
 TEST_F(OFDExchange, TheOFDsSilenceCanBeStagedInDays) {
     ASSERT_EQ(RegisterWithOFD().code, 0); // 18.03.2025 10:15:00
+    ASSERT_EQ(device->DeliverToOFD().Number(), 0);
+    AdvanceDays(50); // no server set: the shift's two reports wait
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
     now += 3600;
     EXPECT_ANSWER(Settings(device->SetOFDSilentDays(45)), 0, "Ошибок нет");
     EXPECT_EQ(device->State().fiscalDrive.oldestUnconfirmed, now - 45 * kSecondsPerDay);
@@ -135,6 +186,11 @@ TEST_F(OFDExchange, TheOFDsSilenceCanBeStagedInDays) {
     EXPECT_ANSWER(Settings(device->SetOFDSilentDays(4)), 0, "Ошибок нет");
     EXPECT_EQ(Warnings(), 0x00);
     EXPECT_EQ(Settings(device->OpenShift()).code, 0);
+    EXPECT_EQ(Call("PrintReportWithCleaning").code, 0);
+
+    // No document is older than the drive's fiscal mode, begun at its registration on 18.03.2025.
+    EXPECT_ANSWER(Settings(device->SetOFDSilentDays(3650)), 0, "Ошибок нет");
+    EXPECT_EQ(device->State().fiscalDrive.oldestUnconfirmed, ToDeviceSeconds({2025, 3, 18, 10, 15, 0}));
 
     EXPECT_ANSWER(Settings(device->SetOFDSilentDays(3651)), 26,
                   "Значение вне допустимого диапазона: от 0 до 3650 дней");

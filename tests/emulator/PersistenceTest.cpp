@@ -78,6 +78,11 @@ DeviceState EveryFieldSet(DeviceSeconds now) {
         RegistrationRecord{Valid::INN12, Valid::RNM12, 36, 20, 3, now - 7200, 2999999000u, 2864434397u};
     d.unconfirmedDocuments = 17;
     d.oldestUnconfirmed = now - 86400;
+    d.fiscalizedAt = now - 100 * kSecondsPerDay;
+    s.ofdSilent = true;
+    s.removedDrives = {
+        {NewFiscalDrive(u"9961000100006666", now - 30 * kSecondsPerDay, FNModel::Months15), 3}};
+    s.computerTimeSeen = now; // as the register saves it
     TableValues& t = s.tables;
     t.inn = Valid::INN12;
     t.rnm = Valid::RNM12;
@@ -125,7 +130,9 @@ TEST_F(Persistence, AFileOfTheFirstFormatIsReadAsADriveThatOwesTheOFDNothing) {
     WriteBytes(StatePath(), old.dump());
     Start();
     EXPECT_EQ(Utf8(device->StateFileNotice()), "");
-    EXPECT_EQ(device->State(), registered);
+    DeviceState expected = registered;
+    expected.computerTimeSeen.reset(); // not kept before format 4
+    EXPECT_EQ(device->State(), expected);
 }
 
 // A file the register of the second format wrote: registered with the OFD, re-registered for reason 4

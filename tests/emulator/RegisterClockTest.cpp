@@ -61,14 +61,93 @@ TEST_F(RegisterClock, AShiftsTwentyFourHoursAreCountedOnTheRegistersClock) {
     ASSERT_EQ(Register().code, 0);
     ASSERT_EQ(device->OpenShift().Number(), 0); // 18.03.2025 13:15:00 on the register
     localOffset = 5 * kHour;                    // the computer moves on without the register
-    now += 23 * kHour;
+    now += 24 * kHour - 1;
     Start();
     ASSERT_EQ(driver->GetECRStatus(), 0);
     EXPECT_EQ(driver->ECRMode(), 2);
-    EXPECT_ANSWER(SetTime({2025, 3, 19, 13, 15, 0}), 0, "Ошибок нет");
+    now += 1;
     ASSERT_EQ(driver->GetECRStatus(), 0);
     EXPECT_EQ(driver->ECRMode(), 3);
     EXPECT_EQ(Utf8(driver->ECRModeDescription()), "Смена открыта, 24 часа истекли");
+}
+
+// A real register sets its clock only with the shift closed: a shift's 24 hours are counted on it.
+TEST_F(RegisterClock, TheClockIsSetOnlyWithTheShiftClosed) {
+    ASSERT_EQ(Register().code, 0);
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    const DeviceState before = device->State();
+    const Answer refused = Settings(device->SetRegisterTime(ToDeviceSeconds({2025, 3, 19, 13, 15, 0})));
+    EXPECT_ANSWER(refused, 11,
+                  "Смена открыта, операция невозможна: часы ККТ ставятся только при закрытой смене");
+    EXPECT_EQ(Settings(device->SetRegisterTimeToComputer()).code, 11);
+    EXPECT_EQ(device->State(), before);
+    ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
+    EXPECT_ANSWER(SetTime({2025, 3, 19, 13, 15, 0}), 0, "Ошибок нет");
+}
+
+// The computer's clock set by hand while kktreg runs moves the computer's time, not the time that
+// passes: the register's clock goes on from where it was. Set back an hour after the registration
+// (13:15 on the register), ten minutes later the shift closes at 13:25, not 12:25 (which would be 39).
+struct ComputerClockStep {
+    const char* what;
+    int64_t step;
+};
+
+const ComputerClockStep kComputerClockSteps[] = {
+    {"set back an hour", -kHour},
+    {"set forward a day", 24 * kHour},
+    {"set back two minutes", -120},
+};
+
+TEST_F(RegisterClock, SettingTheComputersClockDoesNotMoveTheRegisters) {
+    DeviceSeconds elapsed = 1000;
+    elapsedClock = [&elapsed] { return elapsed; };
+    for (const ComputerClockStep& c : kComputerClockSteps) {
+        SCOPED_TRACE(c.what);
+        now = ToDeviceSeconds({2025, 3, 18, 10, 15, 0});
+        Start();
+        ASSERT_EQ(device->ResetToFactory().Number(), 0);
+        ASSERT_EQ(Settings(device->SetRegisterTimeToComputer()).code, 0);
+        ASSERT_EQ(Register().code, 0);
+        ASSERT_EQ(Settings(device->OpenShift()).code, 0);
+        now += c.step;
+        now += 600;
+        elapsed += 600;
+        EXPECT_EQ(Shown(), ToDeviceSeconds({2025, 3, 18, 13, 25, 0}));
+        EXPECT_ANSWER(Call("PrintReportWithCleaning"), 0, "Ошибок нет");
+        Start();
+        EXPECT_EQ(Shown(), ToDeviceSeconds({2025, 3, 18, 13, 25, 0})) << "the step is kept across a restart";
+    }
+    Stop(); // before the elapsed time it reads goes
+}
+
+// Set back while kktreg was not running, the computer's clock is behind the one the register last saw: the
+// register resumes where it was instead of going back with it.
+TEST_F(RegisterClock, AComputerClockSetBackBetweenRunsDoesNotMoveTheRegisterBack) {
+    ASSERT_EQ(Register().code, 0); // 13:15 on the register
+    Stop();
+    now -= kHour;
+    Start();
+    EXPECT_EQ(Shown(), ToDeviceSeconds({2025, 3, 18, 13, 15, 0}));
+    EXPECT_ANSWER(Settings(device->OpenShift()), 0, "Ошибок нет");
+    now += 60;
+    EXPECT_EQ(Shown(), ToDeviceSeconds({2025, 3, 18, 13, 16, 0}));
+}
+
+// The register on the computer's own clocks, as in the program: it shows the computer's local time, and
+// the time that passes between two looks moves it by no more than that time.
+TEST(RegisterOnTheComputersClock, ShowsTheComputersLocalTime) {
+    TempFolder folder;
+    EmulatorOptions options;
+    options.dataFolder = folder.Path();
+    SimulatedRegister device(options);
+    const DeviceSeconds before = SystemClock()() + SystemLocalOffset()();
+    const DeviceSeconds shown = device.RegisterTime();
+    const DeviceSeconds after = SystemClock()() + SystemLocalOffset()();
+    EXPECT_LE(before, shown);
+    EXPECT_LE(shown, after);
+    const DeviceSeconds firstElapsed = SystemElapsedClock()();
+    EXPECT_LE(firstElapsed, SystemElapsedClock()());
 }
 
 TEST_F(RegisterClock, TheClockIsSetWithinACenturyOfTheComputersTime) {

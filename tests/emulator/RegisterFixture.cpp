@@ -31,6 +31,7 @@ EmulatorOptions RegisterFixture::Options(StateFile::WriteBytes writeBytes) {
     options.dataFolder = folder.Path();
     options.clock = [this] { return now; };
     options.localOffset = [this] { return localOffset; };
+    options.elapsed = elapsedClock;
     options.lockCall = lockCall;
     options.writeBytes = std::move(writeBytes);
     options.report = [this](const std::u16string& text) { reports.push_back(text); };
@@ -54,8 +55,18 @@ Answer RegisterFixture::Call(const char* method) {
     return {code, Utf8(driver->ResultCodeDescription())};
 }
 
+void RegisterFixture::NameTheOwner() {
+    if (!nameOwner)
+        return;
+    if (device->State().tables.user.empty())
+        WriteText(18, 7, kUserName);
+    if (device->State().tables.address.empty())
+        WriteText(18, 9, kSettlementAddress);
+}
+
 Answer RegisterFixture::Register(const std::u16string& inn, const std::u16string& rnm, int32_t taxType,
                                  int32_t workMode) {
+    NameTheOwner();
     driver->SetINN(inn);
     driver->SetKKTRegistrationNumber(rnm);
     driver->SetTaxType(taxType);
@@ -65,6 +76,7 @@ Answer RegisterFixture::Register(const std::u16string& inn, const std::u16string
 
 Answer RegisterFixture::Reregister(int32_t reasonCode, const std::u16string& inn, const std::u16string& rnm,
                                    int32_t taxType, int32_t workMode) {
+    NameTheOwner();
     driver->SetINN(inn);
     driver->SetKKTRegistrationNumber(rnm);
     driver->SetTaxType(taxType);

@@ -41,6 +41,9 @@ inline const std::u16string RNM12 = u"0000000077033266";
 // The work mode the fixture registers with unless a test says otherwise: autonomous, so a registration
 // needs no OFD settings and owes the OFD no document.
 inline constexpr int32_t kAutonomous = WorkModeBits::Autonomous;
+// The user and the settlement address a registration report names (table 18 fields 7 and 9).
+inline const std::u16string kUserName = u"ООО «Ромашка»";
+inline const std::u16string kSettlementAddress = u"г. Москва, ул. Тверская, д. 1";
 // The OFD's INN an engineer writes into table 18 field 12 before registering with an OFD.
 inline const std::u16string kOFDINN = u"7707083893";
 
@@ -57,8 +60,12 @@ public:
     // The computer's UTC clock; with the computer's local offset 0 the register's clock starts equal to it.
     DeviceSeconds now = ToDeviceSeconds({2025, 3, 18, 10, 15, 0});
     int64_t localOffset = 0;
+    // The time that has really passed; empty: the computer's clock, so moving `now` is time passing.
+    DeviceClock elapsedClock;
     DeviceLock::LockCall lockCall;       // empty: the OS lock
     std::vector<std::u16string> reports; // notices the register gave besides its dialog
+    // Whether Register and Reregister first write the user and the address where table 18 lacks them.
+    bool nameOwner = true;
     SimulatedRegister* device = nullptr; // owned by driver
     std::unique_ptr<TQuorvel> driver;
 
@@ -83,6 +90,8 @@ public:
     // Stops the register, writes its present state changed by the test into the state file, as an edit
     // from outside would, and starts it again on that file.
     void RestartWith(const std::function<void(DeviceState&)>& change);
+    // Writes the user and the settlement address into table 18 unless a test wants them empty.
+    void NameTheOwner();
     // Registers with the OFD (not autonomous): the OFD's INN first, then the registration.
     Answer RegisterWithOFD(int32_t workMode = 0);
 };

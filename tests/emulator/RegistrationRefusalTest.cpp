@@ -102,9 +102,57 @@ TEST_F(RegistrationRefusal, AnExpiredDriveMakesNoRegistrationButStillCloses) {
     EXPECT_ANSWER(Call("FNCloseFiscalMode"), 0, "Ошибок нет");
 }
 
-TEST_F(RegistrationRefusal, ADriveLeftUnregisteredPastItsValidityCannotBeRegistered) {
-    now = ToDeviceSeconds({2026, 4, 19}); // installed 18.03.2025, valid 13 months
-    EXPECT_ANSWER(Register(), 34, "Истек срок действия ФН");
+// A drive's key validity starts at its registration: one that waited 14 months in its box registers, and
+// is valid for 13 months from that day.
+TEST_F(RegistrationRefusal, ADriveLeftUnregisteredIsValidFromItsRegistration) {
+    now = ToDeviceSeconds({2026, 5, 19, 9, 0, 0}); // installed 18.03.2025, a drive of 13 months
+    ASSERT_EQ(driver->FNGetStatus(), 0);
+    EXPECT_EQ(driver->FNWarningFlags(), 0x00) << "no validity runs out before registration";
+    EXPECT_ANSWER(Register(), 0, "Ошибок нет");
+    ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+    EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds({2027, 6, 19})));
+}
+
+// The registration report names the user and the settlement address, which the engineer writes into
+// table 18 (fields 7 and 9) first; the register names the field that is missing.
+struct OwnerCase {
+    const char* what;
+    std::u16string user;
+    std::u16string address;
+    int32_t code;
+    const char* description;
+};
+
+const OwnerCase kOwnerCases[] = {
+    {"no user", u"", kSettlementAddress, 58,
+     "Не задано наименование пользователя (поле 7 таблицы 18): без него отчет о регистрации невозможен"},
+    {"no address", kUserName, u"", 59,
+     "Не задан адрес расчетов (поле 9 таблицы 18): без него отчет о регистрации невозможен"},
+    {"neither: the user is named first", u"", u"", 58,
+     "Не задано наименование пользователя (поле 7 таблицы 18): без него отчет о регистрации невозможен"},
+};
+
+TEST_F(RegistrationRefusal, TheUserAndTheSettlementAddressMustBeSet) {
+    for (const OwnerCase& c : kOwnerCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(device->ResetToFactory().Number(), 0);
+        nameOwner = false;
+        if (!c.user.empty())
+            WriteText(18, 7, c.user);
+        if (!c.address.empty())
+            WriteText(18, 9, c.address);
+        const DeviceState before = device->State();
+        EXPECT_ANSWER(Register(), c.code, c.description);
+        EXPECT_EQ(device->State(), before);
+
+        // Registered with both, then one is cleared: a re-registration is refused alike.
+        nameOwner = true;
+        ASSERT_EQ(Register().code, 0);
+        WriteText(18, 7, c.user);
+        WriteText(18, 9, c.address);
+        nameOwner = false;
+        EXPECT_ANSWER(Reregister(2), c.code, c.description);
+    }
 }
 
 TEST_F(RegistrationRefusal, StateIsCheckedBeforeTheData) {

@@ -115,6 +115,17 @@ TEST_F(EmulatorRegistrationTest, RegisterReadResultsReRegisterAndCloseTheFiscalM
     // ОСН and УСН доход; the autonomous mode, which needs no OFD settings
     for (const char* box : {"chkTax0", "chkTax1", "chkWorkMode1"})
         TickOn(&page, box);
+    // The registration report names the user and the settlement address: without them the register
+    // refuses and says which field is missing.
+    boxes.Shown.clear();
+    boxes.ConfirmAnswers = {true};
+    PressOn(&page, "btnFNRegistration");
+    ASSERT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown[1].kind, "error");
+    EXPECT_EQ(boxes.Shown[1].text, "Ошибка 58, Не задано наименование пользователя (поле 7 таблицы 18): без "
+                                   "него отчет о регистрации невозможен.");
+    WriteTableStr(18, 7, u"ООО «Ромашка»");
+    WriteTableStr(18, 9, u"г. Москва, ул. Тверская, д. 1");
     const QStringList registration = Act("btnFNRegistration");
     EXPECT_EQ(boxes.Shown, QList<ShownBox>({Question("Произвести регистрацию ККТ?")}));
     ExpectDocumentReport(registration, "Регистрация ККТ", "Номер ФД");
