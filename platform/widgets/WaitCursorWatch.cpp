@@ -59,6 +59,9 @@ void WaitCursorWatch::Watch() {
     // change the cursor over its windows. Checked and set under the lock, so HandOver sees either
     // nothing shown or all of it.
     const DWORD watcher = GetCurrentThreadId();
+    // Attaching needs a message queue on both threads; peeking is what makes this one's.
+    MSG none;
+    PeekMessageW(&none, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     if (!AttachThreadInput(watcher, FWaitingThread, TRUE))
         return;
     FShownOver = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
