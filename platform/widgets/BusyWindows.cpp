@@ -1,5 +1,7 @@
 #include "platform/widgets/BusyWindows.h"
 
+#include "platform/widgets/WaitCursorWatch.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,7 +16,7 @@ namespace {
 
 class TimerCursorDelay final : public CursorDelay {
 public:
-    explicit TimerCursorDelay(int milliseconds) : FMilliseconds(milliseconds) {
+    explicit TimerCursorDelay(int milliseconds) : FMilliseconds(milliseconds), FWatch(milliseconds) {
         FTimer.setSingleShot(true);
         FTimer.setInterval(milliseconds);
     }
@@ -29,9 +31,13 @@ public:
         FStarted.invalidate();
     }
     bool HasRunOut() const override { return FStarted.isValid() && FStarted.hasExpired(FMilliseconds); }
+    void WatchCall() override { FWatch.Begin(); }
+    void EndWatch() override { FWatch.End(); }
+    void ShownByProgram() override { FWatch.HandOver(); }
 
 private:
     int FMilliseconds;
+    WaitCursorWatch FWatch;
     QTimer FTimer;
     QElapsedTimer FStarted;
     QMetaObject::Connection FConnection;
@@ -96,15 +102,17 @@ void BusyWindows::Begin() {
         // can last long although none of them did.
         if (FDelay->HasRunOut())
             ShowWaitCursor();
-        return;
+    } else {
+        FBlocking = true;
+        FBlocked.clear();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                FBlocked.emplace_back(window);
+        qApp->installEventFilter(this);
+        FDelay->Start([this] { ShowWaitCursor(); });
     }
-    FBlocking = true;
-    FBlocked.clear();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            FBlocked.emplace_back(window);
-    qApp->installEventFilter(this);
-    FDelay->Start([this] { ShowWaitCursor(); });
+    if (FDepth == 1 && !FCursorShown)
+        FDelay->WatchCall();
 }
 
 void BusyWindows::End() {
@@ -112,6 +120,7 @@ void BusyWindows::End() {
         return;
     if (--FDepth > 0)
         return;
+    FDelay->EndWatch();
     DropQueuedSystemInput();
     // Input already on its way through the toolkit is delivered ahead of this, and dropped; the windows
     // take input again once the event loop comes back to it. Another call before then keeps them blocked.
@@ -132,6 +141,7 @@ void BusyWindows::ShowWaitCursor() {
     if (FCursorShown || !FBlocking)
         return;
     FCursorShown = true;
+    FDelay->ShownByProgram();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 

@@ -15,13 +15,19 @@
 #include <vector>
 
 // The short delay before the wait cursor. The real one is a timer, which fires only while the thread
-// handles events (a call that shows a dialog); a call that does not is measured when the next one starts.
+// handles events (a call that shows a dialog); a call that does not is watched from another thread,
+// and is measured when the next one starts.
 class CursorDelay {
 public:
     virtual ~CursorDelay() = default;
     virtual void Start(std::function<void()> ranOut) = 0;
     virtual void Stop() = 0;
     virtual bool HasRunOut() const = 0;
+    // Around each outermost call: the real delay also watches a call that handles no messages (see
+    // WaitCursorWatch), and is told when the program shows the wait cursor itself.
+    virtual void WatchCall() {}
+    virtual void EndWatch() {}
+    virtual void ShownByProgram() {}
 };
 std::unique_ptr<CursorDelay> CreateTimerCursorDelay(int milliseconds);
 

@@ -1,7 +1,7 @@
 // The main window with the program's own backend of a Windows build, the installed control through COM
 // (the test COM server): the control's dialog belongs to the main window, as the server sees it, and a
 // click on "Закрыть смену" queued by the system while a call into the control handles no messages does
-// not run a second time.
+// not run a second time, and the cursor over the window is the wait cursor while such a call lasts.
 
 #include "TestRegisterServer.h"
 #include "TestSwitches.h"
@@ -14,6 +14,7 @@
 #include "platform/widgets/AppTitle.h"
 #include "support/gui_RecordingMessageBoxes.h"
 
+#include <QCursor>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +33,24 @@ int Count(const std::string& log, const std::string& line) {
         if (at == 0 || log[at - 1] == '\n')
             ++found;
     return found;
+}
+
+// The cursor the user sees, as the system shows it.
+HCURSOR ShownCursor() {
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+HCURSOR SystemCursor(LPCWSTR name) {
+    return LoadCursorW(nullptr, name);
+}
+
+// From a thread other than the window's, which does not handle its messages meanwhile.
+bool CursorBecomes(HCURSOR cursor) {
+    for (int tries = 0; tries < 1000 && ShownCursor() != cursor; ++tries)
+        Sleep(10);
+    return ShownCursor() == cursor;
 }
 
 class ComMainWindow : public testing::Test {
@@ -113,6 +132,44 @@ TEST_F(ComMainWindow, ASecondClickOnCloseShiftQueuedDuringABlockingCallDoesNotCl
     QTest::mouseClick(closeShift, Qt::LeftButton);
     EXPECT_EQ(Count(ServerHostLog(), "Blocked PrintReportWithCleaning"), 2) << ServerHostLog();
     EXPECT_EQ(Boxes(), std::vector<std::string>({refusal, refusal}));
+    CloseHandle(release);
+    CloseHandle(entered);
+}
+
+TEST_F(ComMainWindow, TheWaitCursorShowsWhileABlockingCallLastsAndTheArrowOnceItIsOver) {
+    SetServerSwitch(TestSwitch::BlockDuring, L"PrintReportWithCleaning");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    QPushButton* closeShift = Button("btnCloseSession");
+    ASSERT_NE(closeShift, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The mouse rests on the button, where the user clicks.
+    QCursor::setPos(closeShift->mapToGlobal(closeShift->rect().center()));
+    const HCURSOR arrow = SystemCursor(IDC_ARROW);
+    const HCURSOR wait = SystemCursor(IDC_WAIT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
+
+    const HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str());
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str());
+    ASSERT_NE(entered, nullptr);
+    ASSERT_NE(release, nullptr);
+    bool waitShown = false;
+    std::thread user([&] {
+        WaitForSingleObject(entered, INFINITE);
+        waitShown = CursorBecomes(wait);
+        SetEvent(release);
+    });
+    QTest::mouseClick(closeShift, Qt::LeftButton);
+    user.join();
+    EXPECT_TRUE(waitShown) << "the cursor stayed " << ShownCursor();
+    EXPECT_EQ(Count(ServerHostLog(), "Blocked PrintReportWithCleaning"), 1) << ServerHostLog();
+    // Once the windows take input again the wait cursor is gone, and the next move of the mouse finds
+    // the button's own arrow.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_NE(ShownCursor(), wait);
+    QCursor::setPos(closeShift->mapToGlobal(closeShift->rect().center() + QPoint(1, 1)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
     CloseHandle(release);
     CloseHandle(entered);
 }
