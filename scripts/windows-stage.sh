@@ -26,13 +26,10 @@ else
         "$qt_name.tar.xz (scripts/build-qt-windows.sh $arch makes it) to build and test kktreg.exe"
 fi
 
-# The widget and page tests against the scripted fake do not depend on the bitness: the 64-bit stage
-# runs them, the 32-bit one builds and runs what does (the COM adapter, the page walks through COM, the
-# bitness message and the program from its zip).
-gui_tests=ON
-[ "$arch" = i686 ] && gui_tests=OFF
+# Both bitnesses run the whole suite, the widget and page tests against the scripted fake included: the
+# 32-bit build has an exception model and a floating-point unit of its own, and faults only it shows.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DKKT_BUILD_TESTS=ON -DKKT_BUILD_BENCH=OFF -DKKT_BUILD_GUI_TESTS=$gui_tests "${qt_options[@]}"
+    -DKKT_BUILD_TESTS=ON -DKKT_BUILD_BENCH=OFF -DKKT_BUILD_GUI_TESTS=ON "${qt_options[@]}"
 cmake --build "$build" -j "$jobs"
 . cmake/wine-env.sh
 if [ "$arch" = i686 ] && [ "$KKT_WINE_RUNS_32BIT" != yes ]; then
