@@ -8,6 +8,11 @@ function's real entry starts makes the search step past the real one, depending 
 the sorted order: the function is then unknown to the unwinder, an exception thrown through it is never
 caught, and the program ends in std::terminate ("terminate called after throwing ..."), exit code 3.
 
+And one unwinder per process: each program registers its tables with the runtime DLL
+(libgcc_s_dw2-1.dll) when that DLL is already loaded, as it is wherever Qt's DLLs are. A program that
+loads Qt but carries its own copy of the runtime would throw through that copy, which then knows none of
+its functions: every exception ends in std::terminate. Such a program must use the runtime DLLs itself.
+
 Usage: mingw-w64-unwind-check.py <objdump> <program or folder> ...
 (folders are searched for .exe and .dll files)
 """
@@ -24,8 +29,11 @@ def programs(paths):
     for path in paths:
         if os.path.isdir(path):
             for folder, _, files in os.walk(path):
-                # Wine prefixes and unpacked copies hold Wine's and the zip's own files.
-                if "wineprefix" in folder or "winapp" in folder:
+                # Ours only: not Wine's (the prefixes), nor Qt's and its runtime (its unpacked folder, and
+                # the program folder and its unpacked copies, which hold them beside kktreg.exe, checked
+                # where it is built).
+                parts = os.path.relpath(folder, path).split(os.sep)
+                if any(p.startswith(("wineprefix", "winapp", "deploy", "qt-6")) for p in parts):
                     continue
                 for name in sorted(files):
                     if name.endswith((".exe", ".dll")):
@@ -46,6 +54,18 @@ def hidden_entries(objdump, program):
     return sorted(hex(begin) for begin, lengths in starts.items() if 0 in lengths and any(lengths))
 
 
+def imports(objdump, program):
+    headers = subprocess.run([objdump, "-p", program], check=True, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL).stdout.decode(errors="replace")
+    return {m.group(1).lower() for m in re.finditer(r"DLL Name: (\S+)", headers)}
+
+
+def own_runtime_beside_qt(objdump, program):
+    dlls = imports(objdump, program)
+    loads_qt = any(name.startswith("qt6") for name in dlls)
+    return loads_qt and not dlls & {"libgcc_s_dw2-1.dll", "libstdc++-6.dll"}
+
+
 def main():
     objdump = sys.argv[1]
     checked = 0
@@ -56,6 +76,9 @@ def main():
         if hidden:
             faults.append("%s: an empty unwind entry shares its start with a function's at %s"
                           % (program, ", ".join(hidden)))
+        if own_runtime_beside_qt(objdump, program):
+            faults.append("%s: loads Qt, whose runtime DLL gets its unwind tables, but throws through a"
+                          " runtime of its own" % program)
     if checked == 0:
         print("no program found in", " ".join(sys.argv[2:]))
         return 1
