@@ -17,7 +17,13 @@ if [ -x "$loader32" ] && "$loader32" --version >/dev/null 2>&1; then
 fi
 [ -x /usr/lib/wine/wine64 ] && [ -d "$from" ] || exit 0
 
-if [ ! -w "$(dirname "$to")" ]; then
+# Nothing to do, and nothing that needs root, once every library has its link.
+missing=0
+for library in "$from"/*; do
+    [ -e "$to/$(basename "$library")" ] || missing=$((missing + 1))
+done
+[ "$missing" -gt 0 ] || exit 0
+if [ "$(id -u)" -ne 0 ]; then
     echo "wine64 WoW64 mode: the 32-bit Wine libraries must be linked into $to, which needs root:" \
         "run $0 as root" >&2
     exit 1
@@ -28,7 +34,9 @@ for library in "$from"/*; do
     target="$to/$(basename "$library")"
     # A file of the same name that is not one of our links belongs to someone else: it stays.
     if [ -e "$target" ] || [ -L "$target" ]; then
-        [ -L "$target" ] && [ "$(readlink "$target")" != "$library" ] && ln -sfn "$library" "$target"
+        if [ -L "$target" ] && [ "$(readlink "$target")" != "$library" ]; then
+            ln -sfn "$library" "$target"
+        fi
         continue
     fi
     ln -s "$library" "$target"
@@ -40,4 +48,4 @@ for link in "$to"/*; do
         case "$(readlink "$link")" in "$from"/*) rm -f "$link" ;; esac
     fi
 done
-[ "$linked" -eq 0 ] || echo "wine64 WoW64 mode: linked $linked 32-bit Wine libraries into $to"
+echo "wine64 WoW64 mode: linked $linked 32-bit Wine libraries into $to"
