@@ -34,7 +34,10 @@ cmake --build "$build" -j "$jobs"
 . cmake/wine-env.sh
 if [ "$arch" = i686 ]; then
     # The tests' own prefix, made now so that a 32-bit program can be shown to run in it before the tests.
-    sh cmake/wine-prefix.sh "$PWD/$build/wineprefix"
+    if ! sh cmake/wine-prefix.sh "$PWD/$build/wineprefix"; then
+        echo "Windows tests FAILED ($build): built, but the Wine prefix for its tests could not be made" >&2
+        exit 1
+    fi
     if ! kkt_wine_check_32bit "$PWD/$build/wineprefix"; then
         # A stage that could not run has not passed.
         echo "Windows tests FAILED ($build): built, but not run: $KKT_WINE_NO_32BIT." \
