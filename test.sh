@@ -26,7 +26,10 @@ if [ -z "${KKT_WINDOWS_QT:-}" ] && [ -d ../shared/toolchains ]; then
     export KKT_WINDOWS_QT=../shared/toolchains
 fi
 scripts/windows-stage.sh x86_64
-scripts/windows-stage.sh i686
+# Where no 32-bit program can run, the 32-bit stage fails with the reason; the sanitizer stage still runs,
+# and the run fails at its end.
+stage32=0
+scripts/windows-stage.sh i686 || stage32=$?
 
 # The same tests again, built by clang under AddressSanitizer and UndefinedBehaviorSanitizer, with the
 # fuzz targets, each of which runs its committed inputs and a bounded number of new ones (label "fuzz").
@@ -34,3 +37,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
     -DKKT_SANITIZE=ON -DKKT_FUZZ=ON -DKKT_BUILD_BENCH=OFF -DKKT_BUILD_TESTS=ON
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+if [ "$stage32" -ne 0 ]; then
+    echo "test.sh: FAILED: the 32-bit Windows stage (see its line above)" >&2
+    exit 1
+fi

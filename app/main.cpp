@@ -8,6 +8,7 @@
 #include "app/fmuMain.h"
 #include "driver/untDriver.h"
 #include "platform/widgets/DesignFonts.h"
+#include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/RegionalFormats.h"
 #include "platform/widgets/Translations.h"
 
@@ -15,10 +16,9 @@
 #include "emulator/dialog/EmulatorSettingsDialog.h"
 #endif
 
-#include <QApplication>
-
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    // Every handler's error goes to the default error display, and the window stays usable.
+    GuardedApplication application(argc, argv);
 #if !defined(Q_OS_WIN)
     // Qt's own default face would be searched for through fontconfig and loaded besides the forms' face
     // before the window first paints; the forms' designed font as the program's default saves both.

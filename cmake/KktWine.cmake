@@ -16,3 +16,10 @@ set(KKT_TEST_LAUNCHER sh ${PROJECT_SOURCE_DIR}/cmake/wine-test.sh ${KKT_WINE_PRE
 if(KKT_WINDOWS_QT_DIR)
     set(KKT_TEST_LAUNCHER env KKT_WINE_DLL_PATH=${KKT_WINE_DLL_DIR} ${KKT_TEST_LAUNCHER})
 endif()
+
+# The 32-bit compiler's exceptions unwind by DWARF tables, which the build's programs must not corrupt
+# (see mingw-w64-unwind-check.py); checked on the built programs, since this machine may run none of them.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_test(NAME mingw_unwind_tables
+        COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-unwind-check.py ${CMAKE_OBJDUMP} ${CMAKE_BINARY_DIR})
+endif()

@@ -1,19 +1,73 @@
-# Sourced by the Wine scripts: which Wine loader runs the programs. Debian's `wine` starts through the
-# 32-bit loader whenever wine32 is installed, and that fails outright on a kernel that runs no 32-bit
-# programs; there the 64-bit loader runs the 64-bit programs alone. Sets KKT_WINE (the command) and
-# KKT_WINE_RUNS_32BIT (yes or no).
-if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+# Sourced by the Wine scripts: which Wine runs the programs, and how it runs 32-bit ones.
+#   KKT_WINE              the command that runs a Windows program of either bitness
+#   KKT_WINE_MODE         loader32: Debian's 32-bit loader starts, and `wine` runs 32-bit programs with it;
+#                         wow64: the kernel starts no 32-bit Linux program (some virtual machines), and
+#                         wine64 runs 32-bit programs in its WoW64 mode (32-bit code in the process's
+#                         compatibility segment, every system call through the 64-bit side), with the
+#                         32-bit libraries that scripts/wine-wow64-libraries.sh links in;
+#                         none: 64-bit programs only, and KKT_WINE_NO_32BIT says why.
+# Choosing is cheap (no prefix, no program started); kkt_wine_check_32bit proves in a prefix that a 32-bit
+# program really runs.
+kkt_wine_loader32=/usr/lib/wine/wine
+kkt_wine_loader64=/usr/lib/wine/wine64
+# Where wine64 looks for the 32-bit libraries: beside its own, in its library folder.
+kkt_wine_wow64_libraries=/usr/lib/x86_64-linux-gnu/wine/i386-windows
+KKT_WINE_NO_32BIT=
+if [ -x "$kkt_wine_loader32" ] && "$kkt_wine_loader32" --version >/dev/null 2>&1; then
     KKT_WINE=wine
-    KKT_WINE_RUNS_32BIT=yes
-elif [ -x /usr/lib/wine/wine64 ]; then
-    KKT_WINE=/usr/lib/wine/wine64
-    KKT_WINE_RUNS_32BIT=no
-    export WINELOADER=/usr/lib/wine/wine64
+    KKT_WINE_MODE=loader32
+elif [ -x "$kkt_wine_loader64" ]; then
+    KKT_WINE=$kkt_wine_loader64
+    export WINELOADER=$kkt_wine_loader64
     [ -x /usr/lib/wine/wineserver64 ] && export WINESERVER=/usr/lib/wine/wineserver64
+    if [ -e "$kkt_wine_wow64_libraries/kernel32.dll" ]; then
+        KKT_WINE_MODE=wow64
+    else
+        KKT_WINE_MODE=none
+        KKT_WINE_NO_32BIT="the kernel starts no 32-bit program ($kkt_wine_loader32 does not start), and the\
+ 32-bit Wine libraries are not in $kkt_wine_wow64_libraries for wine64's WoW64 mode (scripts/wine-wow64-libraries.sh\
+ links them, as root)"
+    fi
 else
     KKT_WINE=wine
-    KKT_WINE_RUNS_32BIT=unknown
+    KKT_WINE_MODE=none
+    KKT_WINE_NO_32BIT="no Wine loader is installed ($kkt_wine_loader32, $kkt_wine_loader64)"
 fi
+
+# The mode in words, for the one line a stage says about it.
+kkt_wine_mode_text() {
+    case "$KKT_WINE_MODE" in
+    loader32) echo "32-bit programs run through Wine's 32-bit loader" ;;
+    wow64) echo "32-bit programs run through wine64 in its WoW64 mode (this kernel starts no 32-bit program)" ;;
+    *) echo "no 32-bit program can run: $KKT_WINE_NO_32BIT" ;;
+    esac
+}
+
+# Proves that a 32-bit program runs in the given prefix (made by wine-prefix.sh): Wine's own 32-bit
+# command interpreter must print a word. Where it cannot, says why in KKT_WINE_NO_32BIT and fails. A kernel
+# may start no 32-bit Linux program and still refuse 32-bit code in a 64-bit process, which only running
+# some shows. Usage: kkt_wine_check_32bit <prefix folder>
+kkt_wine_check_32bit() {
+    [ "$KKT_WINE_MODE" != none ] || return 1
+    local said
+    said=$(env -u DISPLAY WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        "$KKT_WINE" 'C:\windows\syswow64\cmd.exe' /c echo kkt-32-bit-runs 2>&1) || true
+    kkt_wine_end_server "$1"
+    case "$said" in
+    *kkt-32-bit-runs*) return 0 ;;
+    esac
+    said=$(printf '%s\n' "$said" | grep -v '^\s*$' | tail -n 2 | tr '\n' ' ')
+    if [ "$KKT_WINE_MODE" = wow64 ]; then
+        KKT_WINE_NO_32BIT="the kernel starts no 32-bit program ($kkt_wine_loader32 does not start), and wine64's\
+ WoW64 mode ran no 32-bit program either (Wine said: ${said:-nothing}); a kernel without a 32-bit code segment,\
+ as on some virtual machines, runs 32-bit code in neither mode"
+    else
+        KKT_WINE_NO_32BIT="Wine's 32-bit loader starts, but no 32-bit program ran in the prefix $1 (Wine said:\
+ ${said:-nothing})"
+    fi
+    KKT_WINE_MODE=none
+    return 1
+}
 
 # Runs of one prefix take turns. A prefix has one Wine server and one desktop process, and the desktop
 # keeps the display of the program that started it: a test without a display (the Qt-free ones) would

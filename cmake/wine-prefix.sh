@@ -16,12 +16,13 @@ kkt_wine_take_turn "$prefix"
 trap 'kkt_wine_end_server "$prefix"' EXIT
 
 # A prefix remembers the Wine that made it: one made before 32-bit Wine was installed starts no 32-bit
-# program ("could not load kernel32.dll"), so a prefix of another installation (or made by another
-# version of this script) is made again.
+# program ("could not load kernel32.dll"), and one made by the 32-bit loader differs from one wine64 made
+# in WoW64 mode, so a prefix of another installation, mode (or made by another version of this script)
+# is made again.
 wine_key() {
     {
         "$KKT_WINE" --version
-        echo "32-bit: $KKT_WINE_RUNS_32BIT"
+        echo "32-bit programs: $KKT_WINE_MODE"
         # and the recipe of the prefix itself
         cat "$0"
         dpkg-query -W 'wine*' 'libwine*' 2>/dev/null || true
@@ -30,7 +31,7 @@ wine_key() {
 }
 key=$(wine_key)
 if [ -f "$prefix/.kkt-ready" ] && [ "$(cat "$prefix/.kkt-ready")" != "$key" ]; then
-    echo "Wine prefix $prefix was made by another Wine installation or recipe: making it again"
+    echo "Wine prefix $prefix was made by another Wine installation, mode or recipe: making it again"
     "${WINESERVER:-wineserver}" -k 2>/dev/null || true
     rm -rf "$prefix"
 fi

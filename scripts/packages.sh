@@ -22,18 +22,25 @@ kkt_install_missing() {
             missing+=("$pkg")
         fi
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-
-    echo "Installing missing packages: ${missing[*]}"
     local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if command -v sudo >/dev/null 2>&1; then
-            sudo=(sudo)
-        else
+    [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && sudo=(sudo)
+    if [ ${#missing[@]} -gt 0 ]; then
+        if [ "$(id -u)" -ne 0 ] && [ ${#sudo[@]} -eq 0 ]; then
             echo "These packages are missing and installing them needs root: ${missing[*]}" >&2
             return 1
         fi
+        kkt_install_packages "${missing[@]}"
     fi
+    # Wine's 32-bit libraries where wine64's WoW64 mode finds them, on a kernel that starts no 32-bit
+    # program; checked on every run, since the kernel, not the packages, decides.
+    if [[ " $* " == *" wine32:i386 "* ]]; then
+        "${sudo[@]}" "$(dirname "${BASH_SOURCE[0]}")/wine-wow64-libraries.sh"
+    fi
+}
+
+kkt_install_packages() {
+    echo "Installing missing packages: $*"
+    local missing=("$@")
     # 32-bit packages (wine32:i386) need their architecture known to dpkg before the package lists are read.
     if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         "${sudo[@]}" dpkg --add-architecture i386

@@ -26,21 +26,25 @@ else
         "$qt_name.tar.xz (scripts/build-qt-windows.sh $arch makes it) to build and test kktreg.exe"
 fi
 
-# The widget and page tests against the scripted fake do not depend on the bitness: the 64-bit stage
-# runs them, the 32-bit one builds and runs what does (the COM adapter, the page walks through COM, the
-# bitness message and the program from its zip).
-gui_tests=ON
-[ "$arch" = i686 ] && gui_tests=OFF
+# Both bitnesses run the whole suite, the widget and page tests against the scripted fake included: the
+# 32-bit build has an exception model and a floating-point unit of its own, and faults only it shows.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DKKT_BUILD_TESTS=ON -DKKT_BUILD_BENCH=OFF -DKKT_BUILD_GUI_TESTS=$gui_tests "${qt_options[@]}"
+    -DKKT_BUILD_TESTS=ON -DKKT_BUILD_BENCH=OFF -DKKT_BUILD_GUI_TESTS=ON "${qt_options[@]}"
 cmake --build "$build" -j "$jobs"
 . cmake/wine-env.sh
-if [ "$arch" = i686 ] && [ "$KKT_WINE_RUNS_32BIT" != yes ]; then
-    # Wine runs 32-bit programs through a 32-bit Linux loader, which some kernels (virtual machines
-    # without 32-bit support) refuse to start: nothing of this stage could run there.
-    echo "Windows tests skipped ($build): built, but this machine runs no 32-bit programs" \
-        "(/usr/lib/wine/wine does not start); run this stage where 32-bit Wine works"
-    exit 0
+if [ "$arch" = i686 ]; then
+    # The tests' own prefix, made now so that a 32-bit program can be shown to run in it before the tests.
+    if ! sh cmake/wine-prefix.sh "$PWD/$build/wineprefix"; then
+        echo "Windows tests FAILED ($build): built, but the Wine prefix for its tests could not be made" >&2
+        exit 1
+    fi
+    if ! kkt_wine_check_32bit "$PWD/$build/wineprefix"; then
+        # A stage that could not run has not passed.
+        echo "Windows tests FAILED ($build): built, but not run: $KKT_WINE_NO_32BIT." \
+            "Run this stage on a machine whose kernel runs 32-bit code." >&2
+        exit 1
+    fi
+    echo "Windows tests ($build): $(kkt_wine_mode_text)"
 fi
 # A test that hangs under Wine (a crash waiting on a dialog, a stuck server) ends at the timeout.
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300)

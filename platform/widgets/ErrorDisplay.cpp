@@ -17,12 +17,20 @@ void ShowException(const std::exception& error) {
     MessageBoxes::ShowError(ApplicationTitle(), ErrorDisplayText(message));
 }
 
-void RunGuarded(const std::function<void()>& handler) {
+void ShowCurrentException() {
     try {
-        handler();
+        throw;
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
         ShowException(Exception(u"Неизвестная ошибка"));
+    }
+}
+
+void RunGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        ShowCurrentException();
     }
 }

@@ -14,6 +14,9 @@ QString ErrorDisplayText(const QString& message);
 // Shows the message of the current or given error in the default error display.
 void ShowException(const std::exception& error);
 
+// Inside a catch block: shows the error being handled, whatever its type.
+void ShowCurrentException();
+
 // Runs a handler; any error escaping it goes to the default error display.
 void RunGuarded(const std::function<void()>& handler);
 

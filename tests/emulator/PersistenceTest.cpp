@@ -164,7 +164,7 @@ TEST_F(Persistence, AFileOfTheSecondFormatLoadsWithTheNewFieldsAtTheirDefaults) 
     EXPECT_EQ(driver->DocumentNumber(), 4);
     ASSERT_EQ(driver->GetECRStatus(), 0);
     EXPECT_EQ(driver->SessionNumber(), 8);
-    EXPECT_EQ(driver->Date() + driver->Time(), ToDateTime(ToDeviceSeconds({2025, 3, 18, 11, 0, 0})));
+    EXPECT_EQ(ToTheSecond(driver->Date() + driver->Time()), "2025-03-18T11:00:00");
     const nlohmann::json written = nlohmann::json::parse(Bytes(StatePath()));
     EXPECT_EQ(written.at("format"), kStateFormat);
     EXPECT_EQ(written.at("clockOffset"), 3 * 3600);

@@ -2,7 +2,9 @@
 // A simulated register in a folder of its own, with a clock the test sets, reached through the typed
 // driver wrapper the pages use. Nothing touches the user's real data folder.
 
+#include "emulator/DeviceClock.h"
 #include "emulator/SimulatedRegister.h"
+#include "platform/runtime/OleDate.h"
 #include "platform/runtime/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,14 @@ private:
 
 inline std::string Utf8(const std::u16string& text) {
     return ToUtf8(text);
+}
+
+// A date-time as the program tells one from another: to the second, as its reports show it, here in the
+// form "2025-03-18T11:00:00". A date and a time added up may differ from the same moment made otherwise
+// in the last bits of the double, which the program never compares.
+inline std::string ToTheSecond(TDateTime value) {
+    const OleDateParts parts = SplitOleDate(value);
+    return ToIsoText(parts.days * kSecondsPerDay + parts.msOfDay / 1000);
 }
 
 // A valid registration for the factory serial number 00107700001234.

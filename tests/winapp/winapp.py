@@ -5,7 +5,11 @@ positions the forms give; pictures of the three pages and of the RNM dialog are 
 the status report is read back from the picture by text recognition. A DLL or plugin missing from the zip
 keeps the window from ever appearing, so the test fails.
 
-Usage: winapp.py <zip> <test server dll> <work folder> <screenshots folder> <source folder>
+With --no-driver, the machine of a user who has not installed the driver yet: nothing is registered in
+the prefix, the program shows its error box naming the control, and after Enter its main window, with no
+pages.
+
+Usage: winapp.py [--no-driver] <zip> <test server dll> <work folder> <screenshots folder> <source folder>
 """
 
 import os
@@ -20,6 +24,10 @@ import zipfile
 MAIN_TITLE = "Регистрация ККТ"
 RNM_TITLE = "Сформировать РНМ"
 TEST_PROGID = "KktReg.TestRegister"
+# The control the zip creates when KKTREG_PROGID names none, and the error box's title: the program's
+# file name.
+BUILT_PROGID = "Quorvel.Driver"
+ERROR_TITLE = "kktreg"
 # The simulated register behind the test server, as a factory-fresh one answers.
 MODEL = "Кедр-Ф 02 (симулятор ККТ)"
 SERIAL = "00107700001234"
@@ -79,13 +87,14 @@ class Session:
         check(len(folders) == 1, "the zip holds one folder: %s" % folders)
         return os.path.join(target, folders[0])
 
-    def prefix(self, server):
+    def prefix(self, server=None):
+        """A fresh prefix with the given COM server registered, or none."""
         prefix = os.path.join(self.work, "prefix")
         self.env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         self.env.pop("WINEPATH", None)
         self.env.pop("DISPLAY", None)
-        run(["sh", os.path.join(self.source, "cmake", "wine-prefix.sh"), prefix, server], env=self.env,
-            timeout=300)
+        run(["sh", os.path.join(self.source, "cmake", "wine-prefix.sh"), prefix] + ([server] if server else []),
+            env=self.env, timeout=300)
 
     def display(self):
         read_end, write_end = os.pipe()
@@ -106,11 +115,16 @@ class Session:
             self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
                                                    stderr=subprocess.DEVNULL))
 
-    def start(self, folder):
+    def start(self, folder, progid=TEST_PROGID):
+        """Starts kktreg.exe; progid None leaves KKTREG_PROGID unset, as a user does."""
         wine = ". %s/cmake/wine-env.sh && exec \"$KKT_WINE\" kktreg.exe" % self.source
-        env = dict(self.env, KKTREG_PROGID=TEST_PROGID)
-        self.processes.append(subprocess.Popen(["sh", "-c", wine], cwd=folder, env=env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        env = dict(self.env)
+        env.pop("KKTREG_PROGID", None)
+        if progid:
+            env["KKTREG_PROGID"] = progid
+        self.program = subprocess.Popen(["sh", "-c", wine], cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.processes.append(self.program)
 
     def close(self):
         for process in reversed(self.processes):
@@ -133,6 +147,10 @@ class Session:
     def window(self, title):
         deadline = time.time() + TIMEOUT
         while time.time() < deadline:
+            program = getattr(self, "program", None)
+            if program is not None and program.poll() is not None:
+                raise Failure("kktreg.exe ended with exit code %d before a window titled %r appeared"
+                              % (program.returncode, title))
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
                                    env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
             ids = found.stdout.decode().split()
@@ -151,6 +169,14 @@ class Session:
                 return
             time.sleep(0.5)
         raise Failure("window %r did not close" % title)
+
+    def key(self, window, name):
+        """A key pressed in the window as the user presses it: the window focused first."""
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=10)
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", name)
+        time.sleep(0.5)
 
     def click(self, window, x, y):
         self.xdotool("mousemove", "--window", window, str(x), str(y))
@@ -229,22 +255,55 @@ def scenario(session, zip_path, server):
     session.gone(RNM_TITLE)
 
 
+def no_driver_scenario(session, zip_path):
+    """No control installed: the creation error in the default error display, then the main window."""
+    folder = session.unpack(zip_path)
+    session.russian_locale()
+    session.prefix()
+    session.display()
+    session.start(folder, progid=None)
+    box = session.window(ERROR_TITLE)
+    picture = session.picture(box, "no_driver_error")
+    text = recognised_text(picture, session.work)
+    with open(os.path.join(session.shots, "no_driver_error.txt"), "w") as f:
+        f.write(text)
+    check(BUILT_PROGID.split(".")[0] in loose(text),
+          "the error box does not name the control %s:\n%s" % (BUILT_PROGID, text))
+    session.key(box, "Return")
+    session.gone(ERROR_TITLE)
+    main_window = session.window(MAIN_TITLE)
+    session.picture(main_window, "no_driver_main")
+    check(session.program.poll() is None, "kktreg.exe ended after its main window appeared")
+
+
 def main():
-    zip_path, server, work, shots, source = sys.argv[1:6]
+    arguments = sys.argv[1:]
+    no_driver = arguments[:1] == ["--no-driver"]
+    if no_driver:
+        arguments = arguments[1:]
+    zip_path, server, work, shots, source = arguments[:5]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     session = Session(source, work, shots)
     try:
-        scenario(session, zip_path, server)
+        if no_driver:
+            no_driver_scenario(session, zip_path)
+        else:
+            scenario(session, zip_path, server)
     except (Failure, subprocess.SubprocessError) as failure:
         print("FAILED:", failure)
         if "DISPLAY" in session.env:
             os.makedirs(shots, exist_ok=True)
-            subprocess.run(["import", "-window", "root", os.path.join(shots, "failure.png")], env=session.env)
+            failure = "failure-no-driver.png" if no_driver else "failure.png"
+            subprocess.run(["import", "-window", "root", os.path.join(shots, failure)], env=session.env)
         return 1
     finally:
         session.close()
-    print("kktreg.exe from the unpacked zip: status report read back; pictures in", shots)
+    if no_driver:
+        print("kktreg.exe from the unpacked zip with no driver: the error box, then the main window; pictures in",
+              shots)
+    else:
+        print("kktreg.exe from the unpacked zip: status report read back; pictures in", shots)
     return 0
 
 
