@@ -26,8 +26,8 @@ if [ -z "${KKT_WINDOWS_QT:-}" ] && [ -d ../shared/toolchains ]; then
     export KKT_WINDOWS_QT=../shared/toolchains
 fi
 scripts/windows-stage.sh x86_64
-# Where no 32-bit program can run, the 32-bit stage fails with the reason; the sanitizer stage still runs,
-# and the run fails at its end.
+# A failure of the 32-bit stage's tests lets the sanitizer stage still run, and the run fails at its end.
+# Where no 32-bit program can run, that stage says in one line that it was not run and why.
 stage32=0
 scripts/windows-stage.sh i686 || stage32=$?
 
