@@ -519,7 +519,13 @@ TEST_P(UnopenedFile, KeepsItsPlaceEveryChangeIsRefusedAndItIsReadAgainAtTheNextC
     driver->SetFieldNumber(7);
     driver->SetValueOfFieldString(u"ООО «Ромашка»");
     EXPECT_ANSWER(Call("WriteTable"), 4, refused);
-    EXPECT_ANSWER(Register(), 4, refused);
+    // The factory state it shows names no user, and the name cannot be written: registration stops at
+    // the missing name before anything would be saved.
+    nameOwner = false;
+    EXPECT_ANSWER(Register(), 58,
+                  "Не задано наименование пользователя (поле 7 таблицы 18): без него отчет о регистрации "
+                  "невозможен");
+    nameOwner = true;
     EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"emulator-state.json", "emulator.lock"}))
         << "nothing moved aside or written";
     EXPECT_EQ(reports.size(), 1u) << "told once";
