@@ -172,8 +172,10 @@ TEST_F(ReportMemoSaveTest, ACommitThatFailsSaysWhyAndLeavesTheOldFile) {
         CancelledWriting cancelled;
         ASSERT_TRUE(SaveTo(path));
     }
-    EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path +
-                                                     "\": Writing canceled by application.")}));
+    // The reason is Qt's own text, in the language Qt speaks then (Russian once its translation is loaded).
+    EXPECT_EQ(boxes.Shown,
+              QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path +
+                                        "\": " + QSaveFile::tr("Writing canceled by application") + ".")}));
     EXPECT_EQ(ReadFile(path), kReportFile);
     EXPECT_EQ(FolderEntries(), QStringList({"report.txt"}));
 }
