@@ -53,6 +53,10 @@ std::u16string DriveProblem(const FiscalDriveState& drive, const DeviceState& st
         return u"начало фискального режима ФН не согласовано с его документами";
     if ((drive.lastDocumentNumber == 0) == drive.lastDocumentTime.has_value())
         return u"номер и время последнего документа ФН не согласованы";
+    // The registration is one of the drive's documents: no later document is dated before it.
+    if (drive.lastRegistration && drive.lastDocumentTime &&
+        *drive.lastDocumentTime < drive.lastRegistration->time)
+        return u"последний документ ФН датирован раньше его регистрации";
     if (drive.reregistrationsLeft < 0 || drive.reregistrationsMade < 0 ||
         // Summed in 64 bits: a file may hold any two 32-bit counters.
         int64_t{drive.reregistrationsLeft} + drive.reregistrationsMade != kReregistrationsPerDrive)
