@@ -26,6 +26,23 @@ struct AnswerCase {
     std::string expected;
 };
 
+// Each row on a driver of its own: the control answers the property as the row says, and the program
+// reads the row's value, or the error it shows.
+template <size_t N> void ExpectAnswers(const AnswerCase (&cases)[N]) {
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(ToUtf8(std::u16string(c.property, c.property + wcslen(c.property))) + " " +
+                     ToUtf8(std::u16string(c.answer, c.answer + wcslen(c.answer))));
+        SetServerSwitch(std::wstring(TestSwitch::AnswerPrefix) + c.property, c.answer);
+        CreateDriver();
+        Driver->SetTableNumber(18);
+        std::string read;
+        const std::string error = MessageOf([&] { read = c.read(); });
+        EXPECT_EQ(error == "<no error>" ? read : "<error> " + error, c.expected);
+        FreeDriver();
+        ClearServerSwitches();
+    }
+}
+
 TEST_F(SwitchedDriver, EachPropertyIsReadAsTheContractsKindWhateverKindTheControlAnswersWith) {
     const AnswerCase cases[] = {
         // 15 March 2024 18:00 is 45366.75: the time of day must survive.
@@ -64,18 +81,7 @@ TEST_F(SwitchedDriver, EachPropertyIsReadAsTheContractsKindWhateverKindTheContro
          [] { return ToUtf8(Driver->Backend().GetProperty(TestMember::Echo).AsString()); },
          "<error> " + ToUtf8(SystemErrorText(E_POINTER)) + ": DISPID 9001"},
     };
-    for (const AnswerCase& c : cases) {
-        SCOPED_TRACE(ToUtf8(std::u16string(c.property, c.property + wcslen(c.property))) + " " +
-                     ToUtf8(std::u16string(c.answer, c.answer + wcslen(c.answer))));
-        SetServerSwitch(std::wstring(TestSwitch::AnswerPrefix) + c.property, c.answer);
-        CreateDriver();
-        Driver->SetTableNumber(18);
-        std::string read;
-        const std::string error = MessageOf([&] { read = c.read(); });
-        EXPECT_EQ(error == "<no error>" ? read : "<error> " + error, c.expected);
-        FreeDriver();
-        ClearServerSwitches();
-    }
+    ExpectAnswers(cases);
 }
 
 // A method's answer is its result code: one that is no number must never read as 0, the code of success,
@@ -141,17 +147,7 @@ TEST_F(SwitchedDriver, TextAnswersAreReadInTheLocaleTheCallWasMadeIn) {
         {L"FiscalSign", L"VT_BSTR 35", [] { return std::to_string(Driver->FiscalSign()); }, "35"},
         {L"TableNumber", L"VT_R8 18", [] { return std::to_string(Driver->TableNumber()); }, "18"},
     };
-    for (const AnswerCase& c : cases) {
-        SCOPED_TRACE(ToUtf8(std::u16string(c.answer, c.answer + wcslen(c.answer))));
-        SetServerSwitch(std::wstring(TestSwitch::AnswerPrefix) + c.property, c.answer);
-        CreateDriver();
-        Driver->SetTableNumber(18);
-        std::string read;
-        const std::string error = MessageOf([&] { read = c.read(); });
-        EXPECT_EQ(error == "<no error>" ? read : "<error> " + error, c.expected);
-        FreeDriver();
-        ClearServerSwitches();
-    }
+    ExpectAnswers(cases);
 
     // The control formats its date as text in the locale it is told, and it comes back the same date.
     SetServerSwitch(TestSwitch::AnswerLocale, L"call");
