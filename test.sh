@@ -27,7 +27,7 @@ if [ -z "${KKT_WINDOWS_QT:-}" ] && [ -d ../shared/toolchains ]; then
 fi
 scripts/windows-stage.sh x86_64
 # A failure of the 32-bit stage's tests lets the sanitizer stage still run, and the run fails at its end.
-# Where no 32-bit program can run, that stage says in one line that it was not run and why.
+# Where no 32-bit program can run, that stage fails, and says why in one line.
 stage32=0
 scripts/windows-stage.sh i686 || stage32=$?
 

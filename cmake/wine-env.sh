@@ -5,6 +5,10 @@
 #                         wine64 runs 32-bit programs in its WoW64 mode (32-bit code in the process's
 #                         compatibility segment, every system call through the 64-bit side), with the
 #                         32-bit libraries that scripts/wine-wow64-libraries.sh links in;
+#                         emulated: the kernel runs no 32-bit code in either way, and wine-emulated.sh
+#                         runs Wine's 32-bit loader under a user-mode emulator of the 32-bit processor;
+#                         chosen only where KKT_WINE_EMULATED names that script, as the 32-bit stage
+#                         does when neither of the others runs a 32-bit program;
 #                         none: 64-bit programs only, and KKT_WINE_NO_32BIT says why.
 # Choosing is cheap (no prefix, no program started); kkt_wine_check_32bit proves in a prefix that a 32-bit
 # program really runs.
@@ -16,6 +20,9 @@ KKT_WINE_NO_32BIT=
 if [ -x "$kkt_wine_loader32" ] && "$kkt_wine_loader32" --version >/dev/null 2>&1; then
     KKT_WINE=wine
     KKT_WINE_MODE=loader32
+elif [ -n "${KKT_WINE_EMULATED:-}" ] && [ -x "$kkt_wine_loader32" ] && [ -x "$kkt_wine_loader64" ]; then
+    KKT_WINE=$KKT_WINE_EMULATED
+    KKT_WINE_MODE=emulated
 elif [ -x "$kkt_wine_loader64" ]; then
     KKT_WINE=$kkt_wine_loader64
     export WINELOADER=$kkt_wine_loader64
@@ -39,6 +46,8 @@ kkt_wine_mode_text() {
     case "$KKT_WINE_MODE" in
     loader32) echo "32-bit programs run through Wine's 32-bit loader" ;;
     wow64) echo "32-bit programs run through wine64 in its WoW64 mode (this kernel starts no 32-bit program)" ;;
+    emulated) echo "32-bit programs run through Wine's 32-bit loader under qemu-i386, a user-mode emulator" \
+        "(this kernel runs no 32-bit code, neither in a 32-bit program nor in wine64's WoW64 mode)" ;;
     *) echo "no 32-bit program can run: $KKT_WINE_NO_32BIT" ;;
     esac
 }
@@ -57,7 +66,10 @@ kkt_wine_check_32bit() {
     *kkt-32-bit-runs*) return 0 ;;
     esac
     said=$(printf '%s\n' "$said" | grep -v '^\s*$' | tail -n 2 | tr '\n' ' ')
-    if [ "$KKT_WINE_MODE" = wow64 ]; then
+    if [ "$KKT_WINE_MODE" = emulated ]; then
+        KKT_WINE_NO_32BIT="the kernel runs no 32-bit code, and Wine's 32-bit loader under the emulator ran no 32-bit\
+ program either (Wine said: ${said:-nothing})"
+    elif [ "$KKT_WINE_MODE" = wow64 ]; then
         KKT_WINE_NO_32BIT="the kernel starts no 32-bit program ($kkt_wine_loader32 does not start), and wine64's\
  WoW64 mode ran no 32-bit program either (Wine said: ${said:-nothing}); a kernel without a 32-bit code segment,\
  as on some virtual machines, runs 32-bit code in neither mode"

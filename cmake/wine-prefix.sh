@@ -36,16 +36,21 @@ if [ -f "$prefix/.kkt-ready" ] && [ "$(cat "$prefix/.kkt-ready")" != "$key" ]; t
     rm -rf "$prefix"
 fi
 
-if [ ! -f "$prefix/.kkt-ready" ]; then
-    mkdir -p "$prefix"
-    "$KKT_WINE" wineboot --init >/dev/null 2>&1
+# Making a prefix takes Wine a while (minutes where 32-bit programs run under an emulator), and the
+# tests of a build make several, each fresh: the first one made of an installation and recipe is kept
+# as a template, and the others are copies of it, made before any COM server is registered.
+templates=${KKT_WINE_TEMPLATES:-${XDG_CACHE_HOME:-$HOME/.cache}/kktreg/wine-prefixes}
+template="$templates/$key"
+make_prefix() {
+    mkdir -p "$1"
+    WINEPREFIX="$1" "$KKT_WINE" wineboot --init >/dev/null 2>&1
     # The crash dialog off, so that a crashing program ends instead of waiting for a click. Windows draws
     # the forms in Tahoma, the task list in Arial and the reports in Courier New; Wine has none of them,
     # and without a replacement it picks a serif face for the first two and a proportional one for the
     # reports: the Liberation faces are metric-compatible stand-ins. Smoothed text as Windows draws it by
     # default: Wine's unsmoothed small faces lose strokes (a 0 comes out as an X).
     # One import for all the settings: every start of a Wine tool costs a second or two.
-    settings="$prefix/kkt-settings.reg"
+    settings="$1/kkt-settings.reg"
     cat >"$settings" <<'REG'
 REGEDIT4
 
@@ -62,9 +67,30 @@ REGEDIT4
 "FontSmoothingType"=dword:00000001
 "FontSmoothingGamma"=dword:00000578
 REG
-    "$KKT_WINE" regedit /S "$(printf 'Z:%s' "$settings" | tr / '\\')"
-    "${WINESERVER:-wineserver}" -w
-    echo "$key" >"$prefix/.kkt-ready"
+    WINEPREFIX="$1" "$KKT_WINE" regedit /S "$(printf 'Z:%s' "$settings" | tr / '\\')"
+    WINEPREFIX="$1" "${WINESERVER:-wineserver}" -w
+    echo "$key" >"$1/.kkt-ready"
+}
+if [ ! -f "$prefix/.kkt-ready" ]; then
+    mkdir -p "$templates"
+    (
+        # One maker of a template at a time; the others wait for it and copy it.
+        exec 8>"$template.lock"
+        flock 8
+        touch "$template.lock"
+        if [ ! -f "$template/.kkt-ready" ]; then
+            rm -rf "$template" "$template.new"
+            make_prefix "$template.new"
+            kkt_wine_end_server "$template.new"
+            mv "$template.new" "$template"
+        fi
+        # Templates of other installations and recipes go once unused for a day (each is some 1 GB).
+        find "$templates" -maxdepth 1 -name '*.lock' -mmin +1440 | while read -r unused; do
+            rm -rf "${unused%.lock}" "$unused"
+        done
+    )
+    rm -rf "$prefix"
+    cp -a "$template" "$prefix"
 fi
 for dll in "$@"; do
     "$KKT_WINE" regsvr32 /s "$(printf 'Z:%s' "$(realpath "$dll")" | tr / '\\')"

@@ -35,6 +35,8 @@ kkt_install_missing() {
     # program; checked on every run, since the kernel, not the packages, decides.
     if [[ " $* " == *" wine32:i386 "* ]]; then
         "${sudo[@]}" "$(dirname "${BASH_SOURCE[0]}")/wine-wow64-libraries.sh"
+        # and, for a kernel that runs no 32-bit code at all, the emulator the 32-bit stage runs it under
+        "${sudo[@]}" "$(dirname "${BASH_SOURCE[0]}")/wine-emulator.sh"
     fi
 }
 

@@ -33,18 +33,28 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake -DCMAK
 cmake --build "$build" -j "$jobs"
 . cmake/wine-env.sh
 if [ "$arch" = i686 ]; then
-    # The tests' own prefix, made now so that a 32-bit program can be shown to run in it before the tests.
-    if ! sh cmake/wine-prefix.sh "$PWD/$build/wineprefix"; then
-        echo "Windows tests FAILED ($build): built, but the Wine prefix for its tests could not be made" >&2
-        exit 1
+    # The tests' own prefix, made now so that a 32-bit program can be shown to run in it before the tests:
+    # in the mode wine-env.sh chooses, else under the emulator, which the tests then inherit.
+    prefix="$PWD/$build/wineprefix"
+    make_prefix() {
+        sh cmake/wine-prefix.sh "$prefix" || {
+            echo "Windows tests FAILED ($build): built, but the Wine prefix for its tests could not be made" >&2
+            exit 1
+        }
+    }
+    make_prefix
+    chosen=$KKT_WINE_MODE
+    if ! kkt_wine_check_32bit "$prefix" && [ "$chosen" != loader32 ]; then
+        echo "Windows tests ($build): $KKT_WINE_NO_32BIT; trying Wine's 32-bit loader under an emulator"
+        export KKT_WINE_EMULATED="$PWD/cmake/wine-emulated.sh"
+        . cmake/wine-env.sh
+        make_prefix
+        kkt_wine_check_32bit "$prefix" || true
     fi
-    if ! kkt_wine_check_32bit "$PWD/$build/wineprefix"; then
-        # A stage that could not run has not passed, and says so; it does not stop the other stages.
-        # Running 32-bit code on a kernel that runs none at all (Wine's 32-bit loader under user-mode CPU
-        # emulation) is still to be built.
-        echo "Windows tests NOT RUN ($build): built, but not run, so this stage has not passed:" \
-            "$KKT_WINE_NO_32BIT. Run this stage on a machine whose kernel runs 32-bit code." >&2
-        exit 0
+    if [ "$KKT_WINE_MODE" = none ]; then
+        # A stage that could not run has not passed.
+        echo "Windows tests FAILED ($build): built, but no 32-bit program can run here: $KKT_WINE_NO_32BIT" >&2
+        exit 1
     fi
     echo "Windows tests ($build): $(kkt_wine_mode_text)"
 fi
