@@ -45,11 +45,16 @@ if [ "$arch" = i686 ]; then
     make_prefix
     chosen=$KKT_WINE_MODE
     if ! kkt_wine_check_32bit "$prefix" && [ "$chosen" != loader32 ]; then
-        echo "Windows tests ($build): $KKT_WINE_NO_32BIT; trying Wine's 32-bit loader under an emulator"
-        export KKT_WINE_EMULATED="$PWD/cmake/wine-emulated.sh"
-        . cmake/wine-env.sh
-        make_prefix
-        kkt_wine_check_32bit "$prefix" || true
+        if [ -x "$kkt_wine_loader32" ]; then
+            echo "Windows tests ($build): $KKT_WINE_NO_32BIT; trying Wine's 32-bit loader under an emulator"
+            export KKT_WINE_EMULATED="$PWD/cmake/wine-emulated.sh"
+            . cmake/wine-env.sh
+            make_prefix
+            kkt_wine_check_32bit "$prefix" || true
+        else
+            KKT_WINE_NO_32BIT="$KKT_WINE_NO_32BIT; nor can an emulator run Wine's 32-bit loader, which is not\
+ installed ($kkt_wine_loader32, package wine32:i386)"
+        fi
     fi
     if [ "$KKT_WINE_MODE" = none ]; then
         # A stage that could not run has not passed.
