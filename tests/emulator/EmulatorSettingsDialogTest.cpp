@@ -322,6 +322,42 @@ TEST_F(SettingsDialog, TheClockEditSpansACenturyOfTheComputersTime) {
     EXPECT_EQ(clock->maximumDateTime().date(), QDate(2125, 6, 2));
 }
 
+// However far the register's clock was moved, the edit still spans the century around the computer's
+// time, 18.03.2025 10:15:00 UTC (36600 days either way), and the register takes both of its ends.
+const CivilTime kFarClocks[] = {
+    {2110, 1, 1, 0, 0, 0},   // 85 years ahead
+    {1940, 7, 1, 12, 0, 0},  // 85 years behind
+    {2125, 6, 2, 10, 15, 0}, // the latest time the register takes
+    {1925, 1, 2, 10, 15, 0}, // the earliest
+};
+
+QDateTime Utc(const CivilTime& t) {
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
+}
+
+TEST_F(SettingsDialog, TheClockEditKeepsTheComputersCenturyWhenTheRegistersClockIsFarOff) {
+    const CivilTime earliest{1925, 1, 2, 10, 15, 0};
+    const CivilTime latest{2125, 6, 2, 10, 15, 0};
+    for (const CivilTime& far : kFarClocks) {
+        SCOPED_TRACE(ToIsoText(ToDeviceSeconds(far)));
+        ASSERT_EQ(Settings(device->SetRegisterTime(ToDeviceSeconds(far))).code, 0);
+        Open();
+        auto* clock = Find<QDateTimeEdit>("edtRegisterTime");
+        EXPECT_EQ(clock->dateTime(), Utc(far));
+        EXPECT_EQ(clock->minimumDateTime(), Utc(earliest));
+        EXPECT_EQ(clock->maximumDateTime(), Utc(latest));
+        for (const CivilTime& end : {latest, earliest}) {
+            clock->setDateTime(Utc(end));
+            Click("btnSetRegisterTime");
+            EXPECT_TRUE(boxes.Shown.isEmpty());
+            EXPECT_EQ(ToIsoText(device->RegisterTime()), ToIsoText(ToDeviceSeconds(end)));
+            EXPECT_EQ(clock->minimumDateTime(), Utc(earliest));
+            EXPECT_EQ(clock->maximumDateTime(), Utc(latest));
+        }
+        boxes.Shown.clear();
+    }
+}
+
 TEST_F(SettingsDialog, ShowsTheWaitingDocumentsAndAgesThem) {
     ASSERT_EQ(RegisterWithOFD().code, 0); // 18.03.2025 10:15
     ASSERT_EQ(device->DeliverToOFD().Number(), 0);

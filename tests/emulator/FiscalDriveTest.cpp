@@ -105,6 +105,37 @@ TEST_F(FiscalDrive, AReplacementDriveIsOfTheChosenModel) {
     EXPECT_EQ(driver->Date(), DatePartOf(ToDeviceSeconds({2028, 3, 18})));
 }
 
+// A drive that waited in its box before registration lost none of its validity: until it is registered,
+// FNGetExpirationTime reads the last day it would have if registered today, no validity warning is set,
+// and registering it is not refused. Each drive went in 18.03.2025 and waited longer than its months.
+struct WaitedDrive {
+    FNModel model;
+    CivilTime today;
+    CivilTime lastDay;
+};
+
+const WaitedDrive kWaitedDrives[] = {
+    {FNModel::Months13, {2026, 5, 18, 9, 0}, {2027, 6, 18}},  // 14 months
+    {FNModel::Months15, {2026, 7, 18, 9, 0}, {2027, 10, 18}}, // 16 months
+    {FNModel::Months36, {2028, 4, 18, 9, 0}, {2031, 4, 18}},  // 37 months
+};
+
+TEST_F(FiscalDrive, ADriveThatWaitedBeforeRegistrationShowsTheValidityItWouldGetToday) {
+    for (const WaitedDrive& c : kWaitedDrives) {
+        SCOPED_TRACE(static_cast<int>(c.model));
+        now = ToDeviceSeconds({2025, 3, 18, 10, 15});
+        ASSERT_EQ(device->ResetToFactory(c.model).Number(), 0);
+        now = ToDeviceSeconds(c.today);
+        EXPECT_ANSWER(Call("FNGetExpirationTime"), 0, "Ошибок нет");
+        EXPECT_EQ(ToTheSecond(driver->Date()), ToIsoText(ToDeviceSeconds(c.lastDay)));
+        ASSERT_EQ(driver->FNGetStatus(), 0);
+        EXPECT_EQ(driver->FNWarningFlags(), 0x00);
+        EXPECT_ANSWER(Register(), 0, "Ошибок нет");
+        ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+        EXPECT_EQ(ToTheSecond(driver->Date()), ToIsoText(ToDeviceSeconds(c.lastDay)));
+    }
+}
+
 struct WarningCase {
     int daysBeforeEnd; // negative: past the last valid day
     int32_t flags;
@@ -315,6 +346,52 @@ TEST_F(FiscalDrive, ADriveRegisteredWithAnotherRegistrationIsRefused) {
                   "ФН зарегистрирован в другой ККТ: нужен другой ФН: ФН 9961000100004321 зарегистрирован с "
                   "РНМ 0000001234013426");
     EXPECT_EQ(device->State(), before);
+}
+
+// Drives taken out stay in the state file with all they hold, and a restart reads them as they are: the
+// file is not taken for a damaged one, whatever the register went through after they left it.
+struct TakenOut {
+    const char* what;
+    std::function<void(RegisterFixture&)> history;
+};
+
+const TakenOut kTakenOut[] = {
+    {"a new drive taken out unregistered",
+     [](RegisterFixture& r) { ASSERT_EQ(r.device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0); }},
+    {"a registered drive taken out with documents owed to the OFD",
+     [](RegisterFixture& r) {
+         ASSERT_EQ(r.RegisterWithOFD().code, 0);
+         ASSERT_EQ(r.device->OpenShift().Number(), 0);
+         ASSERT_EQ(r.Call("PrintReportWithCleaning").code, 0);
+         ASSERT_EQ(r.device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0);
+     }},
+    // The old owner's drive keeps the old owner's registration (INN 1234567894), while table 18 names
+    // the new owner (INN 123456789047).
+    {"the old owner's drive taken out and the register registered for a new owner",
+     [](RegisterFixture& r) {
+         ASSERT_EQ(r.Register().code, 0);
+         ASSERT_EQ(r.Call("FNCloseFiscalMode").code, 0);
+         ASSERT_EQ(r.device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0);
+         ASSERT_EQ(r.Register(Valid::INN12, Valid::RNM12).code, 0);
+     }},
+};
+
+TEST_F(FiscalDrive, ARestartReadsTheDrivesTakenOutAsTheyAre) {
+    for (const TakenOut& c : kTakenOut) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        std::filesystem::remove(StatePath());
+        Start();
+        c.history(*this);
+        const DeviceState before = device->State();
+        ASSERT_FALSE(before.removedDrives.empty());
+        Start();
+        EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+        EXPECT_EQ(device->State(), before);
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "emulator-state.damaged-1.json"));
+        EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+        EXPECT_TRUE(reports.empty());
+    }
 }
 
 // Drives taken out under a state file of format 1 to 3 left only their numbers; what they held is gone.

@@ -53,6 +53,60 @@ TEST_F(OFDLink, DocumentsAreConfirmedAMinuteAfterTheNewest) {
     EXPECT_EQ(LifeState(), 0x0F);
 }
 
+// The register's clock off the computer's UTC time, by the computer's time zone or by the engineer's
+// setting: the OFD's minute is still counted on the register's clock, both when the register is called
+// and when the dialog's switch brings the link back.
+struct ClockOffUTC {
+    const char* what;
+    int64_t localOffset;   // the computer's distance from UTC, which a new register's clock takes
+    int64_t setByEngineer; // how far the engineer then set the register's clock from there
+};
+
+const ClockOffUTC kClocksOffUTC[] = {
+    {"a computer three hours east of UTC (Moscow)", 3 * 3600, 0},
+    {"a computer five hours west of UTC", -5 * 3600, 0},
+    {"the register's clock set a day behind the computer's", 0, -kSecondsPerDay},
+};
+
+TEST_F(OFDExchange, TheOFDsMinuteIsCountedOnTheRegistersClockWhateverItsOffset) {
+    for (const ClockOffUTC& c : kClocksOffUTC) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        std::filesystem::remove(StatePath());
+        localOffset = c.localOffset;
+        Start();
+        WriteText(19, 1, u"ofd.example.ru");
+        if (c.setByEngineer != 0) {
+            ASSERT_EQ(device->SetRegisterTime(device->RegisterTime() + c.setByEngineer).Number(), 0);
+        }
+        ASSERT_EQ(RegisterWithOFD().code, 0);
+        now += kOFDReplySeconds - 1;
+        EXPECT_EQ(LifeState(), 0x03);
+        EXPECT_EQ(Unconfirmed(), 1u) << "the registration report is 59 seconds old";
+        now += 1;
+        EXPECT_EQ(LifeState(), 0x03);
+        EXPECT_EQ(Unconfirmed(), 0u) << "the registration report is a minute old";
+
+        // The OFD silent while the shift opens; a minute later the switch brings the link back, which
+        // answers at once.
+        ASSERT_EQ(Settings(device->SetOFDSilent(true)).code, 0);
+        ASSERT_EQ(device->OpenShift().Number(), 0);
+        now += kOFDReplySeconds;
+        ASSERT_EQ(Settings(device->SetOFDSilent(false)).code, 0);
+        EXPECT_EQ(Unconfirmed(), 0u) << "the shift's report is a minute old";
+
+        // Brought back 59 seconds after the shift's closing report, the link waits out the last second.
+        ASSERT_EQ(Settings(device->SetOFDSilent(true)).code, 0);
+        ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
+        now += kOFDReplySeconds - 1;
+        ASSERT_EQ(Settings(device->SetOFDSilent(false)).code, 0);
+        EXPECT_EQ(Unconfirmed(), 1u) << "the closing report is 59 seconds old";
+        now += 1;
+        EXPECT_EQ(LifeState(), 0x03);
+        EXPECT_EQ(Unconfirmed(), 0u);
+    }
+}
+
 // "ОФД не отвечает" in the settings dialog: documents wait, warning 08h after 5 days, the block after 30;
 // the link back, the next call finds them confirmed.
 TEST_F(OFDLink, TheOFDsSilenceIsAFaultTheTrainerSwitchesOn) {

@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include "UnprivilegedUser.h"
+
 #include <unistd.h>
 #endif
 
@@ -204,6 +207,63 @@ TEST(StateFormatTwo, CountersCountTheRegistration) {
     setup["fiscalDrive"]["reregistrationsMade"] = 0;
     setup["fiscalDrive"]["reregistrationsLeft"] = 12;
     EXPECT_EQ(StateFromJson(setup).fiscalDrive.reregistrationsLeft, 12);
+}
+
+// One history, as each format kept it: registered (autonomous), re-registered for reasons 2 and 4, one
+// shift opened and closed. Every format this kktreg reads gives the same counters and documents; a
+// register that upgrades its file neither gains nor loses a registration report.
+nlohmann::json AsFormat(nlohmann::json file, int format) {
+    file["format"] = format;
+    nlohmann::json& drive = file["fiscalDrive"];
+    if (format < 4) {
+        for (const char* member : {"ofdSilent", "removedDrives", "computerTimeSeen"})
+            file.erase(member);
+        drive.erase("fiscalizedAt");
+    }
+    if (format < 3) {
+        for (const char* member : {"clockOffset", "usedDriveNumbers"})
+            file.erase(member);
+        drive.erase("model");
+        // Only re-registrations were counted.
+        drive["reregistrationsMade"] = drive["reregistrationsMade"].get<int>() - 1;
+        drive["reregistrationsLeft"] = drive["reregistrationsLeft"].get<int>() + 1;
+    }
+    if (format < 2) {
+        drive.erase("unconfirmedDocuments");
+        drive.erase("oldestUnconfirmed");
+    }
+    return file;
+}
+
+TEST_F(Persistence, EveryFormatOfOneHistoryGivesTheSameCounters) {
+    ASSERT_EQ(Register().code, 0);
+    ASSERT_EQ(Reregister(2).code, 0);
+    ASSERT_EQ(Reregister(4).code, 0);
+    ASSERT_EQ(device->OpenShift().Number(), 0);
+    ASSERT_EQ(Call("PrintReportWithCleaning").code, 0);
+    const nlohmann::json history = nlohmann::json::parse(Bytes(StatePath()));
+    for (int format = 1; format <= kStateFormat; ++format) {
+        SCOPED_TRACE(format);
+        Stop();
+        WriteBytes(StatePath(), AsFormat(history, format).dump(2));
+        Start();
+        EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+        EXPECT_ANSWER(Call("FNGetExpirationTime"), 0, "Ошибок нет");
+        EXPECT_EQ(driver->RegistrationNumber(), 3) << "the registration and two re-registrations";
+        EXPECT_EQ(driver->FreeRegistration(), 9);
+        ASSERT_EQ(driver->FNGetStatus(), 0);
+        EXPECT_EQ(driver->FNLifeState(), 0x03);
+        EXPECT_EQ(driver->DocumentNumber(), 5);
+        ASSERT_EQ(driver->GetECRStatus(), 0);
+        EXPECT_EQ(driver->SessionNumber(), 1);
+
+        // Working on, the register writes the present format, and the counters go on from there.
+        EXPECT_ANSWER(Reregister(3), 0, "Ошибок нет");
+        Start();
+        ASSERT_EQ(driver->FNGetExpirationTime(), 0);
+        EXPECT_EQ(driver->RegistrationNumber(), 4);
+        EXPECT_EQ(driver->FreeRegistration(), 8);
+    }
 }
 
 // Re-registrations for every reason the page offers that fits a registered drive, each reloaded.
@@ -450,7 +510,7 @@ struct Unopenable {
     const char* what;
     StatePathAction make, undo; // undo puts the good file's bytes back where they can be read
     std::string systemText;
-    bool needsPermissions; // root reads any file, and Windows has no such mode bits
+    bool needsPermissions; // mode bits, which root passes and Windows does not have
 };
 
 const Unopenable kUnopenables[] = {
@@ -491,8 +551,16 @@ TEST_P(UnopenedFile, KeepsItsPlaceEveryChangeIsRefusedAndItIsReadAgainAtTheNextC
     if (GetParam().needsPermissions)
         GTEST_SKIP() << "Windows has no mode bits that bar reading";
 #else
-    if (GetParam().needsPermissions && ::geteuid() == 0)
-        GTEST_SKIP() << "root reads a file without read access";
+    // Root reads a file without read access: run as the unprivileged user instead.
+    std::optional<UnprivilegedUser> unprivileged;
+    if (GetParam().needsPermissions && ::geteuid() == 0) {
+        Stop();
+        unprivileged.emplace(folder.Path());
+        if (!unprivileged->Active())
+            GTEST_SKIP() << "root reads a file without read access, and cannot run as another user: "
+                         << unprivileged->Error();
+        Start();
+    }
 #endif
     ASSERT_EQ(Register().code, 0);
     const DeviceState registered = device->State();
@@ -537,6 +605,17 @@ TEST_P(UnopenedFile, KeepsItsPlaceEveryChangeIsRefusedAndItIsReadAgainAtTheNextC
     EXPECT_EQ(Utf8(device->StateFileNotice()), "") << "what the user read no longer holds";
     EXPECT_EQ(device->SetFault(SimulatedFault::PaperOut).Number(), 0);
     EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))), device->State());
+
+    // Read at last, the state is the register's: the file removed while kktreg runs takes nothing away,
+    // and the next change writes it anew.
+    const DeviceState read = device->State();
+    std::filesystem::remove(StatePath());
+    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->FNLifeState(), 0x03);
+    EXPECT_EQ(device->State(), read);
+    EXPECT_EQ(reports.size(), 1u) << "nothing new to tell";
+    EXPECT_EQ(device->SetFault(SimulatedFault::None).Number(), 0);
+    EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))).fiscalDrive, registered.fiscalDrive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnopenedFile, testing::ValuesIn(kUnopenables));
@@ -591,6 +670,67 @@ TEST_F(Persistence, AFileOfALaterFormatIsLeftAsItIsAndTheRegisterOpensReadOnly) 
     EXPECT_ANSWER(Settings(device->SetFault(SimulatedFault::PaperOut)), 4, refused);
     EXPECT_EQ(Bytes(StatePath()), later.dump());
 }
+
+// Files of a later format whose contents this version cannot take: members it does not know are no
+// matter, but a value it cannot read, or a state its load check refuses, is not shown. The register then
+// shows the factory state and says so, and the file still stays as the newer kktreg wrote it.
+struct LaterFile {
+    const char* what;
+    std::function<void(nlohmann::json&)> edit;
+    bool understood; // whether this version shows the state in it
+};
+
+const LaterFile kLaterFiles[] = {
+    {"a member this version does not know", [](auto& j) { j["fiscalDrive"]["somethingNew"] = 42; }, true},
+    {"a life phase this version does not know", [](auto& j) { j["fiscalDrive"]["phase"] = "somethingNew"; },
+     false},
+    {"a tax system code of 1000", [](auto& j) { j["tables"]["taxType"] = 1000; }, false},
+    {"a drive in set-up that holds a registration", [](auto& j) { j["fiscalDrive"]["phase"] = "setup"; },
+     false},
+};
+
+class LaterFormat : public RegisterFixture, public testing::WithParamInterface<LaterFile> {};
+
+void PrintTo(const LaterFile& f, std::ostream* os) {
+    *os << f.what;
+}
+
+TEST_P(LaterFormat, ShowsWhatThisVersionCanTakeOrElseTheFactoryStateAndSaysSo) {
+    ASSERT_EQ(Register(Valid::INN, Valid::RNM, 5).code, 0);
+    const DeviceState registered = device->State();
+    nlohmann::json later = nlohmann::json::parse(Bytes(StatePath()));
+    later["format"] = kStateFormat + 1;
+    GetParam().edit(later);
+    const std::string written = later.dump(2);
+    Stop();
+    WriteBytes(StatePath(), written);
+    Start();
+
+    const bool understood = GetParam().understood;
+    EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+    EXPECT_EQ(driver->FNLifeState(), understood ? 0x03 : 0x01);
+    driver->SetTableNumber(18);
+    driver->SetRowNumber(1);
+    driver->SetFieldNumber(5);
+    ASSERT_EQ(driver->ReadTable(), 0);
+    EXPECT_EQ(driver->ValueOfFieldInteger(), understood ? 5 : 0) << "the tax system shown";
+    EXPECT_EQ(device->State(), understood ? registered : FactoryState(now));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(
+        Utf8(reports[0]),
+        "Файл состояния симулятора ККТ " + StatePath().string() +
+            " записан более новой версией kktreg (формат " + std::to_string(kStateFormat + 1) +
+            ", эта версия знает форматы до " + std::to_string(kStateFormat) +
+            "). Файл остается как есть: симулятор ККТ открыт только для чтения и отменяет каждое "
+            "изменение (ошибка 4)." +
+            (understood ? "" : " Прочитать состояние из файла эта версия не может и показывает заводское.") +
+            " Чтобы работать с этой ККТ, запустите версию kktreg, которая записала файл.");
+    EXPECT_EQ(Settings(device->SetFault(SimulatedFault::PaperOut)).code, 4);
+    EXPECT_EQ(Bytes(StatePath()), written);
+    EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"emulator-state.json", "emulator.lock"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LaterFormat, testing::ValuesIn(kLaterFiles));
 
 TEST_F(Persistence, ASecondDamagedFileDoesNotReplaceTheFirst) {
     for (const char* damage : {"первый", "второй"}) {
@@ -699,28 +839,35 @@ public:
     }
 };
 
-// The system's answer to the lock, as a stand-in for flock (LockFileEx on Windows) gives it: only "would
-// block" means another program holds the register; any other failure (a file system without locks, say)
-// is an error of its own with the system's text. Either is answered to every call and every change, and
-// the lock is tried again at each.
+// The system's answer to the lock, as a stand-in for flock (LockFileEx on Windows) gives it, or as the
+// real call gives it on a file it cannot lock: only "would block" means another program holds the
+// register; any other failure (a file system without locks, say) is an error of its own with the
+// system's text. Either is answered to every call and every change, and the lock is tried again at each.
 struct LockRefusal {
     const char* what;
-    SystemErrorCode error;
+    DeviceLock::LockCall lock; // in place of the lock on the lock file
     int32_t code;
     std::string systemText; // after the lock file's name, for code 6
 };
 
+DeviceLock::LockCall Answering(SystemErrorCode error) {
+    return [error](DeviceLock::FileHandle) { return error; };
+}
+
 #if defined(_WIN32)
 const LockRefusal kLockRefusals[] = {
-    {"held by another program", ERROR_LOCK_VIOLATION, 2, ""},
-    {"not supported", ERROR_NOT_SUPPORTED, 6, "Request not supported."},
-    {"no locks available", ERROR_SHARING_BUFFER_EXCEEDED, 6, "Sharing buffer exceeded."},
+    {"held by another program", Answering(ERROR_LOCK_VIOLATION), 2, ""},
+    {"not supported", Answering(ERROR_NOT_SUPPORTED), 6, "Request not supported."},
+    {"no locks available", Answering(ERROR_SHARING_BUFFER_EXCEEDED), 6, "Sharing buffer exceeded."},
 };
 #else
 const LockRefusal kLockRefusals[] = {
-    {"would block", EWOULDBLOCK, 2, ""},
-    {"no locks available", ENOLCK, 6, "No locks available"},
-    {"not supported", EOPNOTSUPP, 6, "Operation not supported"},
+    {"would block", Answering(EWOULDBLOCK), 2, ""},
+    {"no locks available", Answering(ENOLCK), 6, "No locks available"},
+    {"not supported", Answering(EOPNOTSUPP), 6, "Operation not supported"},
+    // The real call, given a descriptor that is not open: an error flock itself returns.
+    {"the real lock on a descriptor that is not open",
+     [](DeviceLock::FileHandle) { return DeviceLock::SystemLock(-1); }, 6, "Bad file descriptor"},
 };
 #endif
 
@@ -731,7 +878,7 @@ TEST_F(Persistence, TheLockIsBusyOnlyWhenItWouldBlockAndOtherwiseItsOwnError) {
         Stop();
         bool refuses = true;
         lockCall = [&](DeviceLock::FileHandle file) {
-            return refuses ? refusal.error : DeviceLock::SystemLock(file);
+            return refuses ? refusal.lock(file) : DeviceLock::SystemLock(file);
         };
         Start();
         const std::string expected = refusal.code == 2 ? "ККТ занята другой программой"

@@ -160,4 +160,42 @@ TEST_F(RegisterClock, TheClockIsSetWithinACenturyOfTheComputersTime) {
     EXPECT_EQ(SetTime({2099, 12, 31, 23, 59, 59}).code, 0);
 }
 
+// The century's edges, to the second: 36600 days either way of the computer's UTC time, 18.03.2025
+// 10:15:00. A time on an edge is taken and loads again at the next start; a second beyond is refused.
+struct ClockEdge {
+    const char* what;
+    CivilTime time;
+    int32_t code;
+    std::string description;
+};
+
+const std::string kBeyondACentury =
+    "Значение вне допустимого диапазона: часы ККТ ставятся не дальше 100 лет от времени компьютера";
+
+const ClockEdge kClockEdges[] = {
+    {"the latest time taken", {2125, 6, 2, 10, 15, 0}, 0, "Ошибок нет"},
+    {"a second after it", {2125, 6, 2, 10, 15, 1}, 26, kBeyondACentury},
+    {"the earliest time taken", {1925, 1, 2, 10, 15, 0}, 0, "Ошибок нет"},
+    {"a second before it", {1925, 1, 2, 10, 14, 59}, 26, kBeyondACentury},
+};
+
+TEST_F(RegisterClock, TheCenturyEndsToTheSecondEitherWay) {
+    for (const ClockEdge& edge : kClockEdges) {
+        SCOPED_TRACE(edge.what);
+        Start();
+        ASSERT_EQ(Settings(device->SetRegisterTimeToComputer()).code, 0);
+        const DeviceState before = device->State();
+        EXPECT_ANSWER(SetTime(edge.time), edge.code, edge.description);
+        if (edge.code != 0) {
+            EXPECT_EQ(device->State(), before);
+            EXPECT_EQ(Shown(), ToDeviceSeconds({2025, 3, 18, 13, 15, 0}));
+            continue;
+        }
+        EXPECT_EQ(Shown(), ToDeviceSeconds(edge.time));
+        Start();
+        EXPECT_EQ(Utf8(device->StateFileNotice()), "") << "a clock the register took is no damage";
+        EXPECT_EQ(Shown(), ToDeviceSeconds(edge.time));
+    }
+}
+
 } // namespace
