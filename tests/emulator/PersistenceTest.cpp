@@ -859,6 +859,10 @@ const LockRefusal kLockRefusals[] = {
     {"held by another program", Answering(ERROR_LOCK_VIOLATION), 2, ""},
     {"not supported", Answering(ERROR_NOT_SUPPORTED), 6, "Request not supported."},
     {"no locks available", Answering(ERROR_SHARING_BUFFER_EXCEEDED), 6, "Sharing buffer exceeded."},
+    // The real call, given a handle that is not open: an error LockFileEx itself returns.
+    {"the real lock on a handle that is not open",
+     [](DeviceLock::FileHandle) { return DeviceLock::SystemLock(INVALID_HANDLE_VALUE); }, 6,
+     "Invalid handle."},
 };
 #else
 const LockRefusal kLockRefusals[] = {
