@@ -12,8 +12,9 @@ kkt_install_missing $KKT_BUILD_PACKAGES $KKT_TEST_PACKAGES $KKT_WINDOWS_PACKAGES
 kkt_install_missing $KKT_CHECK_PACKAGES
 jobs="$(nproc)"
 # Four builds of mostly the same sources: ccache keeps what was compiled, so a second run, or a clone in
-# another folder, compiles only what changed. CMake takes the launcher from these variables when a build
-# folder is first configured.
+# another folder, compiles only what changed: the base folder makes the paths the compiler is given
+# relative, and cmake/KktDebugPaths.cmake keeps the checkout's folder out of the debug information.
+# CMake takes the launcher from these variables when a build folder is first configured.
 export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$PWD"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKKT_BUILD_TESTS=ON

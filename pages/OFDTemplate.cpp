@@ -37,6 +37,22 @@ void RequireXmlText(const char* element, const QString& value) {
     }
 }
 
+// The order in which a template fills the page: the operator comes straight after the port, as it always
+// has. The check of each element follows this order, so of several broken elements the one named is the
+// same whatever their order in the file.
+const std::array<OFDTemplateElement, 10> kReadOrder = {{
+    {"OFDServer", &OFDTemplateValues::OFDServer},
+    {"OFDPort", &OFDTemplateValues::OFDPort},
+    {"Operator", &OFDTemplateValues::Operator},
+    {"OFDTimeout", &OFDTemplateValues::OFDTimeout},
+    {"User", &OFDTemplateValues::User},
+    {"Address", &OFDTemplateValues::Address},
+    {"OFDName", &OFDTemplateValues::OFDName},
+    {"OFDUrl", &OFDTemplateValues::OFDUrl},
+    {"INNOFD", &OFDTemplateValues::INNOFD},
+    {"TaxOfficeURL", &OFDTemplateValues::TaxOfficeURL},
+}};
+
 QDomElement FindTopLevelRoot(const QDomDocument& document) {
     for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling())
         if (node.isElement() && node.toElement().tagName() == kRootName)
@@ -104,7 +120,7 @@ std::optional<OFDTemplateValues> ParseOFDTemplate(const QByteArray& data) {
     if (root.isNull())
         return std::nullopt;
     OFDTemplateValues values;
-    for (const auto& element : kOFDTemplateElements)
+    for (const auto& element : kReadOrder)
         values.*element.value = GetChildText(root, QLatin1String(element.name));
     return values;
 }

@@ -40,7 +40,9 @@ QByteArray BuildOFDTemplate(const OFDTemplateValues& values);
 
 // The values of a template, or nothing when the document has no top-level OFDParams element. Raises
 // Exception with the reader's reason and line for a document that is not well-formed, or naming the
-// first of the ten elements that holds anything but a single piece of text. Either way no values come
+// first of the ten elements that holds anything but a single piece of text, first in the order the page
+// is filled (OFDServer, OFDPort, Operator, OFDTimeout, then the rest as written), not in the order of
+// the file. Either way no values come
 // back, so a caller applies a template whole or not at all. Elements are found by their exact names,
 // in any order; other elements, attributes and repeated elements are ignored.
 std::optional<OFDTemplateValues> ParseOFDTemplate(const QByteArray& data);

@@ -98,6 +98,11 @@ TEST_F(OFDTemplateFileTest, EachKindOfTemplateDoesWhatItShould) {
          Outcome::Loads,
          kShopTexts,
          {}},
+        {"a broken repeat of the operator after a sound one",
+         Template(kShopElements + "  <Operator><Value>Оператор 2</Value></Operator>\n"),
+         Outcome::Loads,
+         kShopTexts,
+         {}},
         {"a root without children empties all fourteen edits",
          kDeclaration + "<OFDParams/>\n",
          Outcome::Loads,
@@ -190,6 +195,27 @@ TEST_F(OFDTemplateFileTest, EachKindOfTemplateDoesWhatItShould) {
          Outcome::Fails,
          {},
          "Ошибка XML в строке 3: элемент TaxOfficeURL должен содержать только текст."},
+        // of several broken elements the one named is the first the page fills, whatever the file's order
+        {"the timeout and, after it in the file, the operator broken",
+         Template(QByteArray(kShopElements)
+                      .replace("<OFDTimeout>60<", "<OFDTimeout><Value>60</Value><")
+                      .replace("<Operator>Оператор 1<", "<Operator>Оператор<!-- 1 --><")),
+         Outcome::Fails,
+         {},
+         "Ошибка XML в строке 7: элемент Operator должен содержать только текст."},
+        {"all ten broken, in the file from the last to the first",
+         Template("  <TaxOfficeURL><b/></TaxOfficeURL>\n  <INNOFD><b/></INNOFD>\n  <OFDUrl><b/></OFDUrl>\n"
+                  "  <OFDName><b/></OFDName>\n  <Address><b/></Address>\n  <Operator><b/></Operator>\n"
+                  "  <User><b/></User>\n  <OFDTimeout><b/></OFDTimeout>\n  <OFDPort><b/></OFDPort>\n"
+                  "  <OFDServer><b/></OFDServer>\n"),
+         Outcome::Fails,
+         {},
+         "Ошибка XML в строке 12: элемент OFDServer должен содержать только текст."},
+        {"the timeout and, before it in the file, the user broken",
+         Template("  <User><b/></User>\n  <OFDTimeout><b/></OFDTimeout>\n"),
+         Outcome::Fails,
+         {},
+         "Ошибка XML в строке 4: элемент OFDTimeout должен содержать только текст."},
         {"text and a character-data section in one value",
          Template("  <User>Мага<![CDATA[зин]]></User>\n"),
          Outcome::Fails,
