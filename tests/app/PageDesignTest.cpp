@@ -22,10 +22,6 @@
 
 namespace {
 
-std::ostream& operator<<(std::ostream& out, const QString& text) {
-    return out << text.toStdString();
-}
-
 QString Text(QAccessibleInterface* accessible, QAccessible::Text kind) {
     return accessible ? accessible->text(kind) : QStringLiteral("-");
 }
@@ -106,6 +102,10 @@ struct ShowCase {
     int page;
     QSize enlargeBefore; // by how much the window grows before the page is first shown
 };
+
+void PrintTo(const ShowCase& row, std::ostream* out) {
+    *out << row.what;
+}
 
 class PageDesignTest : public testing::TestWithParam<ShowCase> {
 protected:
