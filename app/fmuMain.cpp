@@ -25,7 +25,8 @@ constexpr int kTaskListFontPixels = 15;
 
 } // namespace
 
-TfmMain::TfmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfmMain>()) {
+TfmMain::TfmMain(QWidget* parent, PageDesign hiddenPages)
+    : QWidget(parent), ui(std::make_unique<Ui::TfmMain>()), FHiddenPages(hiddenPages) {
     ui->setupUi(this);
     setFont(DesignFont(QStringLiteral("Tahoma"), kWindowFontPixels));
     ui->lvTasks->setFont(DesignFont(QStringLiteral("Arial"), kTaskListFontPixels));
@@ -130,12 +131,14 @@ void TfmMain::lvTasksSelectItem() {
 
 void TfmMain::CreatePages() {
     AddPage<TfmConnection>();
-    AddPage<TfmOFDParams>();
-    AddPage<TfmRegistration>();
+    // Each page is still created here, in its order, and sized from its design's outline; only its
+    // controls wait until it is first shown.
+    AddPage<TfmOFDParams>(nullptr, FHiddenPages);
+    AddPage<TfmRegistration>(nullptr, FHiddenPages);
 }
 
-template <class TPage> void TfmMain::AddPage() {
-    auto* page = new TPage();
+template <class TPage, class... Args> void TfmMain::AddPage(Args... args) {
+    auto* page = new TPage(args...);
     page->SetOwner(FPages.get());
     // Parenting into the site turns the page from a window into a borderless child. A child that was
     // never hidden explicitly would appear with its parent, so it is hidden until it is selected.

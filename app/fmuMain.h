@@ -14,7 +14,9 @@ class TfmMain;
 class TfmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TfmMain(QWidget* parent = nullptr);
+    // The two pages not shown first build their designs when first shown; a test builds them at once
+    // to compare.
+    explicit TfmMain(QWidget* parent = nullptr, PageDesign hiddenPages = PageDesign::WhenFirstShown);
     ~TfmMain() override;
 
     // The index of the page shown, -1 before the first; the page list (nullptr when creation failed).
@@ -34,13 +36,14 @@ private:
     void ConnectSelectItem();
 
     void CreatePages();
-    template <class TPage> void AddPage();
+    template <class TPage, class... Args> void AddPage(Args... args);
     void FillTaskList();
     void SelectPage(int Index);
 
     std::unique_ptr<Ui::TfmMain> ui;
     std::unique_ptr<TParamPages> FPages;
     int FIndex = -1;
+    PageDesign FHiddenPages;
     bool FShown = false;
     QMargins FCentredMargins;
     QMetaObject::Connection FSelectItemConnection;

@@ -68,3 +68,29 @@ void TParamPage::SetOwner(TParamPages* AOwner) {
 int TParamPage::Index() const {
     return FOwner ? FOwner->IndexOf(this) : -1;
 }
+
+void TParamPage::PlaceDesign(PageDesign design, const PageOutline& outline) {
+    if (design == PageDesign::Now) {
+        CreateDesign();
+        return;
+    }
+    // What the design would give the form itself, so that the page is named, listed and fitted into
+    // the site as a built page would be.
+    setObjectName(QString::fromUtf8(outline.objectName));
+    setWindowTitle(QString::fromUtf8(outline.caption));
+    resize(outline.size);
+    FDesignWaiting = true;
+}
+
+void TParamPage::BuildDesign() {
+    if (!FDesignWaiting)
+        return;
+    FDesignWaiting = false;
+    CreateDesign();
+}
+
+void TParamPage::setVisible(bool visible) {
+    if (visible)
+        BuildDesign();
+    QWidget::setVisible(visible);
+}

@@ -4,11 +4,24 @@
 // site without a border.
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
 class TParamPage;
+
+// When a page builds its design: with the page, or the first time the page is shown. A page the
+// operator may never open costs nothing at start-up when it waits until it is shown.
+enum class PageDesign { Now, WhenFirstShown };
+
+// What the main window reads of a page before its design is built: the name and caption of the page's
+// form and its designed size. Each page that can wait records its own; a test pins them to its design.
+struct PageOutline {
+    const char* objectName;
+    const char* caption;
+    QSize size;
+};
 
 class TParamPages {
 public:
@@ -68,8 +81,24 @@ public:
     virtual void SetDefaults() {}
     virtual void UpdateObject() {}
 
+    // Whether the page's controls exist: false only for a page that waits to be shown first.
+    bool DesignBuilt() const { return !FDesignWaiting; }
+    // Builds a design that waits, at once; does nothing once the design is built.
+    void BuildDesign();
+    // Showing a page builds its design first, so its controls are created, polished and laid out by
+    // that same show as a page built at once would be.
+    void setVisible(bool visible) override;
+
+protected:
+    // Builds the page's whole design: its controls, fonts, anchors, handlers and keys.
+    virtual void CreateDesign() {}
+    // Builds the design now, or gives the page the outline of its design and leaves the rest until the
+    // page is first shown.
+    void PlaceDesign(PageDesign design, const PageOutline& outline);
+
 private:
     friend class TParamPages;
     TParamPages* FOwner = nullptr;
     int FTag = 0;
+    bool FDesignWaiting = false;
 };

@@ -84,9 +84,15 @@ FileDialogOptions TemplateDialog(bool confirmOverwrite) {
 
 } // namespace
 
-TfmOFDParams::TfmOFDParams(QWidget* parent)
+const PageOutline TfmOFDParams::Outline = {"TfmOFDParams", "Настройки ОФД", QSize(564, 441)};
+
+TfmOFDParams::TfmOFDParams(QWidget* parent, PageDesign design)
     : TParamPage(parent), ui(std::make_unique<Ui::TfmOFDParams>()), dlgOpen(TemplateDialog(false)),
       dlgSave(TemplateDialog(true)) {
+    PlaceDesign(design, Outline);
+}
+
+void TfmOFDParams::CreateDesign() {
     // The glyphs are compiled into this static library; nothing would register them otherwise.
     Q_INIT_RESOURCE(ofdparams);
     ui->setupUi(this);

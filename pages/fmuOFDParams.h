@@ -15,8 +15,11 @@ class TfmOFDParams;
 class TfmOFDParams : public TParamPage {
     Q_OBJECT
 public:
-    explicit TfmOFDParams(QWidget* parent = nullptr);
+    explicit TfmOFDParams(QWidget* parent = nullptr, PageDesign design = PageDesign::Now);
     ~TfmOFDParams() override;
+
+    // The form's name, caption and designed size, known before its design is built.
+    static const PageOutline Outline;
 
     // The button handlers, each connected through the error guard: an error ends the handler and
     // reaches the default error display.
@@ -34,6 +37,9 @@ public:
     // Fills the ten editable edits from a template and empties the four identity edits; a file that
     // cannot be applied whole changes nothing.
     void LoadTemplate(const QString& fileName);
+
+protected:
+    void CreateDesign() override;
 
 private:
     std::unique_ptr<Ui::TfmOFDParams> ui;

@@ -44,8 +44,14 @@ std::u16string UnsignedText(int32_t bits) {
 
 } // namespace
 
-TfmRegistration::TfmRegistration(QWidget* parent)
+const PageOutline TfmRegistration::Outline = {"TfmRegistration", "Регистрация ККТ", QSize(687, 509)};
+
+TfmRegistration::TfmRegistration(QWidget* parent, PageDesign design)
     : TParamPage(parent), ui(std::make_unique<Ui::TfmRegistration>()) {
+    PlaceDesign(design, Outline);
+}
+
+void TfmRegistration::CreateDesign() {
     // Before the reason list exists: its accessible interface is made the first time it is asked for.
     InstallComboBoxAccessibility();
     ui->setupUi(this);

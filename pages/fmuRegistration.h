@@ -18,8 +18,11 @@ class TMemo;
 class TfmRegistration : public TParamPage {
     Q_OBJECT
 public:
-    explicit TfmRegistration(QWidget* parent = nullptr);
+    explicit TfmRegistration(QWidget* parent = nullptr, PageDesign design = PageDesign::Now);
     ~TfmRegistration() override;
+
+    // The form's name, caption and designed size, known before its design is built.
+    static const PageOutline Outline;
 
     // The codes follow the ticked boxes: each handler writes the bit mask of its boxes in decimal.
     void TaxClick();
@@ -32,6 +35,9 @@ public:
     void btnFNReRegistrationClick();
     void btnGetFiscalResultClick();
     void btnCloseFiscalClick();
+
+protected:
+    void CreateDesign() override;
 
 private:
     TMemo& Memo();

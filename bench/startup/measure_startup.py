@@ -9,13 +9,20 @@ One second after that frame the peak resident memory (VmHWM) is read from /proc 
 stopped. The programs take turns within each round, in a rotating order, so load on the machine falls
 on all of them alike; medians and the ratios of the first program to the others are printed.
 
-usage: measure_startup.py [--rounds N] [--settle SECONDS] NAME=PROGRAM [ARG...] -- NAME=PROGRAM ...
+With --callgrind N, each program is also started N times under valgrind's callgrind, from a fresh data
+folder, and stopped once its event loop has gone idle after the first painted frame (it has used no CPU
+time for a while); the instructions it ran by then are counted. Unlike the times these counts hardly
+move with the load on the machine, so they are the figure to compare across machines and runs.
+
+usage: measure_startup.py [--rounds N] [--settle SECONDS] [--callgrind N]
+                          NAME=PROGRAM [ARG...] -- NAME=PROGRAM ...
 The first program's window size, seen in a warm-up run, is passed as "WIDTHxHEIGHT" to every other
 program whose arguments contain {size}.
 """
 
 import argparse
 import os
+import re
 import select
 import shutil
 import statistics
@@ -53,12 +60,15 @@ class Watch:
             # Reading the socket happens inside pending_events.
         return self.d.next_event()
 
-    def run_once(self, argv, settle, timeout=30.0):
+    def run_once(self, argv, settle, timeout=30.0, callgrind_out=None):
         """Returns (wall ms to the first full frame, CPU ms the program had used by then, VmHWM in kB,
-        (window width, height))."""
+        (window width, height)). With callgrind_out the program runs under callgrind, writing its counts
+        there, and is stopped only when it has gone idle after the first frame."""
         self.drain()
         data_home = tempfile.mkdtemp(prefix="kkt-startup-")
         env = dict(os.environ, XDG_DATA_HOME=data_home)
+        if callgrind_out:
+            argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + callgrind_out] + argv
         damages = {}  # window id -> damage object
         mapped = set()
         covered = {}  # window id -> bounding box (x0, y0, x1, y1) of the damage so far
@@ -90,6 +100,9 @@ class Watch:
                         frame = (time.perf_counter() - started) * 1000.0
                         cpu = cpu_ms(process.pid)
                         size = (g.width, g.height)
+            if callgrind_out:
+                wait_idle(process.pid)
+                return frame, cpu, None, size
             time.sleep(settle)
             with open(f"/proc/{process.pid}/status") as status:
                 hwm = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
@@ -119,6 +132,49 @@ def cpu_ms(pid):
     return total / 1e6
 
 
+def wait_idle(pid, quiet_ms=5.0, interval=1.0, timeout=120.0):
+    """Waits until the program used less than quiet_ms of CPU time in one interval: its event loop
+    waits for events. Timers of its own (a blinking caret) would keep it from that; none of the
+    measured windows has one."""
+    deadline = time.perf_counter() + timeout
+    last = cpu_ms(pid)
+    while time.perf_counter() < deadline:
+        time.sleep(interval)
+        now = cpu_ms(pid)
+        if now - last < quiet_ms:
+            return
+        last = now
+    raise RuntimeError(f"process {pid} did not go idle within {timeout} s")
+
+
+def callgrind_instructions(path):
+    """The instructions counted in a callgrind output file (its "summary:" line)."""
+    with open(path) as out:
+        for line in out:
+            match = re.match(r"(summary|totals):\s+(\d+)", line)
+            if match:
+                return int(match.group(2))
+    raise RuntimeError(f"no instruction count in {path}")
+
+
+def count_instructions(watch, programs, runs, keep=None):
+    """Instructions of each program, start to idle after the first frame, as a list of runs. The
+    callgrind files stay in the folder keep, when given, for callgrind_annotate."""
+    counts = {name: [] for name, _ in programs}
+    folder = keep or tempfile.mkdtemp(prefix="kkt-callgrind-")
+    os.makedirs(folder, exist_ok=True)
+    try:
+        for r in range(runs):
+            for name, argv in programs:
+                out = os.path.join(folder, f"{name}.{r}.out")
+                watch.run_once(argv, 0.0, timeout=300.0, callgrind_out=out)
+                counts[name].append(callgrind_instructions(out))
+    finally:
+        if not keep:
+            shutil.rmtree(folder, ignore_errors=True)
+    return counts
+
+
 def parse_programs(words):
     programs, current = [], []
     for word in words + ["--"]:
@@ -136,6 +192,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--settle", type=float, default=1.0)
+    parser.add_argument("--callgrind", type=int, default=0, metavar="N",
+                        help="also count instructions under callgrind, N runs of each program")
+    parser.add_argument("--keep-callgrind", metavar="FOLDER",
+                        help="keep the callgrind files there (NAME.RUN.out) for callgrind_annotate")
     parser.add_argument("programs", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     programs = parse_programs([w for w in args.programs])
@@ -176,7 +236,19 @@ def main():
     for name, _ in programs[1:]:
         ratios = [a / b for a, b in zip(medians[first], medians[name])]
         print(f"{first} / {name:<14}" + "".join(f"{r:>24.2f}" for r in ratios))
-    print(f"(goal: {first} within 1.10 of same-widgets in start-up and peak memory)")
+    print(f"(goal: {first} within 1.10 of same-widgets in first frame and peak memory)")
+
+    if args.callgrind > 0:
+        counts = count_instructions(watch, programs, args.callgrind, args.keep_callgrind)
+        print()
+        print(f"instructions from start to the idle event loop after the first frame, callgrind, "
+              f"{args.callgrind} run(s) of each; median, min..max, in millions")
+        median = {name: statistics.median(values) for name, values in counts.items()}
+        for name, values in counts.items():
+            print(f"{name:<14}{median[name] / 1e6:>12.1f} ({min(values) / 1e6:.1f}..{max(values) / 1e6:.1f})")
+        for name, _ in programs[1:]:
+            print(f"{first} / {name:<14}{median[first] / median[name]:>8.3f}")
+        print(f"(goal: {first} within 1.08 of same-widgets in instructions)")
 
 if __name__ == "__main__":
     main()

@@ -3,6 +3,7 @@
 #include "ui_EmulatorSettingsDialog.h"
 
 #include "emulator/EmulatorSettings.h"
+#include "platform/widgets/ComboBoxAccessibility.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/QtText.h"
@@ -137,6 +138,9 @@ QString OFDText(const DeviceState& state) {
 
 EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::EmulatorSettingsDialog>()), FSettings(settings) {
+    // Before the drop-down lists exist, so a screen reader hears them by their names. The Registration
+    // page installs it too, but it is built only when first shown, maybe after this dialog.
+    InstallComboBoxAccessibility();
     ui->setupUi(this);
     for (SimulatedFault fault : kFaults)
         ui->cbFault->addItem(FaultText(fault));

@@ -8,6 +8,7 @@
 #include "platform/widgets/QtText.h"
 #include "support/gui_RecordingMessageBoxes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,18 @@ TEST_F(SettingsDialog, ShowsTheDeviceAsItIs) {
               "ответит.");
     EXPECT_EQ(Text("lblStateFile"), "Файл состояния: " + QString::fromStdString(StatePath().string()));
     EXPECT_FALSE(Find<QLabel>("lblNotice")->isVisibleTo(dialog.get()));
+}
+
+// Opened before anything else in this program, as it is from the Connection page before the
+// Registration page was ever shown.
+TEST_F(SettingsDialog, AScreenReaderNamesTheDropDownListsByWhatTheyChoose) {
+    Open();
+    for (const auto& [list, name] :
+         {std::pair{"cbFNModel", "Модель нового ФН"}, {"cbFault", "Неисправность"}}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Find<QComboBox>(list));
+        ASSERT_NE(accessible, nullptr) << list;
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), name) << list;
+    }
 }
 
 TEST_F(SettingsDialog, FiscalDriveSupportIsModelParameter71) {
