@@ -42,6 +42,9 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Tfm
     SetAnchors(ui->pnlSite, akAll);
     ConnectSelectItem();
 
+    // The native window first: a control may ask its site for the window to own its dialogs only once,
+    // while it is being made.
+    winId();
     RunGuarded([this] { FormCreate(); });
 }
 
