@@ -1,19 +1,28 @@
 #include "app/DefaultBackend.h"
 
 #if defined(KKT_DRIVER_BACKEND_COM)
+#include "app/BuiltLicenceKey.h"
 #include "driver/com/ComDispatch.h"
 
 #include <windows.h>
 
+#include <vector>
+
 namespace {
 
-// The environment variable's value if it is set and not empty, else the build's.
+// The environment variable's whole value if it is set and not empty, whatever its length, else the
+// build's.
 std::u16string FromEnvironment(const wchar_t* name, const std::u16string& built) {
-    wchar_t value[256];
-    const DWORD length = GetEnvironmentVariableW(name, value, 256);
-    if (length == 0 || length >= 256)
-        return built;
-    return std::u16string(reinterpret_cast<const char16_t*>(value), length);
+    std::vector<wchar_t> value(256);
+    for (;;) {
+        const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0)
+            return built;
+        if (length < value.size())
+            return std::u16string(reinterpret_cast<const char16_t*>(value.data()), length);
+        // Too long for the buffer: the length asked for counts the terminator too.
+        value.resize(length);
+    }
 }
 
 std::function<std::uintptr_t()>& OwnerWindow() {
@@ -38,7 +47,7 @@ std::u16string DriverProgId() {
 // KKTREG_LICENSE_KEY, if set, is the run-time licence key for a licensed driver instead of the build's,
 // for a user whose driver needs another one. The key is handed to the driver only, never shown.
 std::u16string DriverLicenceKey() {
-    static const std::u16string key = FromEnvironment(L"KKTREG_LICENSE_KEY", KKT_COM_LICENSE_KEY);
+    static const std::u16string key = FromEnvironment(L"KKTREG_LICENSE_KEY", BuiltLicenceKey());
     return key;
 }
 

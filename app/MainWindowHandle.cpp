@@ -7,7 +7,7 @@
 std::uintptr_t MainWindowHandle() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (qobject_cast<TfmMain*>(window))
-            // Asking for winId() would make the native window before the main window is shown.
+            // Only read: the main window makes its native window itself, before it makes the control.
             return static_cast<std::uintptr_t>(window->internalWinId());
     return 0;
 }

@@ -43,6 +43,9 @@ TfmMain::TfmMain(QWidget* parent, PageDesign hiddenPages)
     SetAnchors(ui->pnlSite, akAll);
     ConnectSelectItem();
 
+    // The native window first: a control may ask its site for the window to own its dialogs only once,
+    // while it is being made.
+    winId();
     RunGuarded([this] { FormCreate(); });
 }
 

@@ -36,8 +36,16 @@ endif()
 if(KKT_DRIVER_BACKEND STREQUAL "COM" AND NOT WIN32)
     message(FATAL_ERROR "KKT_DRIVER_BACKEND=COM needs a Windows build: the installed control is a COM object.")
 endif()
-add_library(kktbackend STATIC ${PROJECT_SOURCE_DIR}/app/DefaultBackend.cpp)
-target_link_libraries(kktbackend PUBLIC kktcore)
-target_compile_definitions(kktbackend
-    PUBLIC KKT_DRIVER_BACKEND_${KKT_DRIVER_BACKEND}=1
-    PRIVATE KKT_COM_PROGID=u"${KKT_COM_PROGID}" KKT_COM_LICENSE_KEY=u"${KKT_COM_LICENSE_KEY}")
+include(${PROJECT_SOURCE_DIR}/cmake/KktLicenceKey.cmake)
+# kkt_backend_library(<name> <licence key file or empty>): the backend library with the licence key of the
+# given file (see KktLicenceKey.cmake); the tests make one with a key of their own.
+function(kkt_backend_library name key_file)
+    set(key_source ${CMAKE_CURRENT_BINARY_DIR}/${name}-key/BuiltLicenceKey.cpp)
+    kkt_licence_key_source(${key_source} "${key_file}")
+    add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/app/DefaultBackend.cpp ${key_source})
+    target_link_libraries(${name} PUBLIC kktcore)
+    target_compile_definitions(${name}
+        PUBLIC KKT_DRIVER_BACKEND_${KKT_DRIVER_BACKEND}=1
+        PRIVATE KKT_COM_PROGID=u"${KKT_COM_PROGID}")
+endfunction()
+kkt_backend_library(kktbackend "${KKT_COM_LICENSE_KEY_FILE}")

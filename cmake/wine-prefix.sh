@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes the Wine prefix the Windows tests run in (once per build folder and Wine installation), with the
 # crash dialog off so that a crashing test ends instead of waiting for a click, the designed fonts mapped
-# to the metric-compatible faces this machine has, and registers the given COM server DLLs.
-# Usage: wine-prefix.sh <prefix folder> [server.dll ...]
+# to the metric-compatible faces this machine has, and registers the given COM servers: a DLL with
+# regsvr32, a local server (an EXE) by its own "/RegServer".
+# Usage: wine-prefix.sh <prefix folder> [server.dll|server.exe ...]
 set -eu
 prefix=$1
 shift
@@ -92,6 +93,10 @@ if [ ! -f "$prefix/.kkt-ready" ]; then
     rm -rf "$prefix"
     cp -a "$template" "$prefix"
 fi
-for dll in "$@"; do
-    "$KKT_WINE" regsvr32 /s "$(printf 'Z:%s' "$(realpath "$dll")" | tr / '\\')"
+for server in "$@"; do
+    path=$(printf 'Z:%s' "$(realpath "$server")" | tr / '\\')
+    case "$server" in
+    *.exe) "$KKT_WINE" "$path" /RegServer ;;
+    *) "$KKT_WINE" regsvr32 /s "$path" ;;
+    esac
 done

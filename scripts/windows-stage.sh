@@ -26,10 +26,21 @@ else
         "$qt_name.tar.xz (scripts/build-qt-windows.sh $arch makes it) to build and test kktreg.exe"
 fi
 
+# A driver built as a local server works from programs of either bitness: the 32-bit stage, which runs
+# second, also uses the 64-bit build's local test server and runs its client against its own.
+other_options=(-DKKT_OTHER_WINDOWS_BUILD=)
+if [ "$arch" = i686 ]; then
+    if [ -f build-win64/tests/com/kkt_test_register_local.exe ] && [ -f build-win64/tests/com/test_com_local.exe ]; then
+        other_options=(-DKKT_OTHER_WINDOWS_BUILD="$PWD/build-win64")
+    else
+        echo "Windows tests ($build): the local server is not used across bitnesses: build-win64 has not been built"
+    fi
+fi
+
 # Both bitnesses run the whole suite, the widget and page tests against the scripted fake included: the
 # 32-bit build has an exception model and a floating-point unit of its own, and faults only it shows.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DKKT_BUILD_TESTS=ON -DKKT_BUILD_BENCH=OFF -DKKT_BUILD_GUI_TESTS=ON "${qt_options[@]}"
+    -DKKT_BUILD_TESTS=ON -DKKT_BUILD_BENCH=OFF -DKKT_BUILD_GUI_TESTS=ON "${qt_options[@]}" "${other_options[@]}"
 cmake --build "$build" -j "$jobs"
 . cmake/wine-env.sh
 if [ "$arch" = i686 ]; then

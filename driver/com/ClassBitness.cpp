@@ -47,9 +47,12 @@ bool KeyExists(const std::wstring& key, RegistryView view) {
     return true;
 }
 
-// Whether the code is one a class missing from this program's view of the registry gives.
+// Whether the code is one a class missing from this program's view of the registry gives. Asked for a
+// local server too, the system may find the class's key in the other view without the key of a server
+// (REGDB_E_KEYMISSING, as Wine answers a 32-bit program for an in-process class of the 64-bit view).
 bool IsClassNotFound(HRESULT code) {
-    return code == REGDB_E_CLASSNOTREG || code == CO_E_CLASSSTRING || code == REGDB_E_READREGDB;
+    return code == REGDB_E_CLASSNOTREG || code == CO_E_CLASSSTRING || code == REGDB_E_READREGDB ||
+           code == REGDB_E_KEYMISSING;
 }
 
 // The in-process server's file as this program's view registers the ProgID's class, with its environment

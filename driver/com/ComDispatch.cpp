@@ -69,8 +69,14 @@ private:
         SetErrorInfo(0, nullptr);
         const HRESULT code =
             Control().Invoke(id, IID_NULL, locale, flags, &params, result, info.Get(), &argumentError);
-        if (FAILED(code))
-            RaiseInvokeError(code, info.Info(), member, Control());
+        if (FAILED(code)) {
+            // The call's error object is taken off the thread before the control is asked anything else:
+            // deciding whether to trust it means asking the control, which may replace it meanwhile.
+            ComPtr<IErrorInfo> errorObject;
+            if (GetErrorInfo(0, reinterpret_cast<IErrorInfo**>(errorObject.PutVoid())) != S_OK)
+                errorObject.Reset();
+            RaiseInvokeError(code, info.Info(), errorObject.Get(), member, Control());
+        }
     }
 
     IDispatch& Control() { return *FControl.Dispatch(); }

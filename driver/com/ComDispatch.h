@@ -1,8 +1,8 @@
 #pragma once
-// The maker's installed driver control behind the contract: created in process from its ProgID,
-// hosted as an OLE control container hosts it (see ControlHost), checked against the contract where it
-// offers type information, properties read and written by their dispatch identifiers and converted to
-// the contract's kind of each, methods called by name.
+// The maker's installed driver control behind the contract: created from its ProgID, in process or as a
+// local server, hosted as an OLE control container hosts it (see ControlHost), checked against the
+// contract where it offers type information, properties read and written by their dispatch identifiers
+// and converted to the contract's kind of each, methods called by name.
 
 #include "driver/QuorvelLib_TLB.h"
 #include "driver/com/ClientSite.h"

@@ -52,19 +52,24 @@ bool SetsErrorInfo(IUnknown& control) {
     return sets;
 }
 
-// The description the failed call left in the thread's error object, or empty. The object is taken off
-// the thread either way, so that it is not read for a later failure.
-std::u16string ErrorInfoDescription(bool trusted) {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || !info)
+// Whether the control is a proxy to a local server, which COM's proxy manager is (it alone answers for
+// IMultiQI). Across processes the system's stub calls a deferred fill-in in the server, as Windows does; a
+// proxy that hands back the server's function instead (Wine's) gives an address in another process,
+// which must not be called here.
+bool IsProxy(IUnknown& control) {
+    IUnknown* multiQi = nullptr;
+    if (FAILED(control.QueryInterface(IID_IMultiQI, reinterpret_cast<void**>(&multiQi))) || !multiQi)
+        return false;
+    multiQi->Release();
+    return true;
+}
+
+// The description in the error object the failed call left on the thread, where it can be trusted.
+std::u16string ErrorInfoDescription(IErrorInfo* errorObject, bool trusted) {
+    if (!errorObject || !trusted)
         return {};
-    if (!trusted) {
-        info->Release();
-        return {};
-    }
     BSTR description = nullptr;
-    info->GetDescription(&description);
-    info->Release();
+    errorObject->GetDescription(&description);
     const std::u16string text = TextOf(description);
     SysFreeString(description);
     return text;
@@ -130,14 +135,15 @@ void RaiseComError(HRESULT code, const std::u16string& subject, const std::u16st
     throw EOleException(SystemErrorText(code, insert.empty() ? subject : insert) + u": " + subject);
 }
 
-void RaiseInvokeError(HRESULT code, EXCEPINFO& info, const std::u16string& member, IUnknown& control) {
+void RaiseInvokeError(HRESULT code, EXCEPINFO& info, IErrorInfo* errorObject, const std::u16string& member,
+                      IUnknown& control) {
     std::u16string description;
     if (code == DISP_E_EXCEPTION) {
-        if (info.pfnDeferredFillIn)
+        if (info.pfnDeferredFillIn && !IsProxy(control))
             info.pfnDeferredFillIn(&info);
         description = TextOf(info.bstrDescription);
     } else {
-        description = ErrorInfoDescription(SetsErrorInfo(control));
+        description = ErrorInfoDescription(errorObject, SetsErrorInfo(control));
     }
     if (!description.empty())
         throw EOleException(description);

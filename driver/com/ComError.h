@@ -23,11 +23,15 @@ std::u16string SystemErrorText(HRESULT code, const std::u16string& insert = {});
                                 const std::u16string& insert = {});
 
 // Raises EOleException for a failed IDispatch::Invoke of a member of the control: the control's
-// description from the exception information (asking the control to fill it in when it deferred that)
-// or, for any other failure, from the thread's IErrorInfo where the control says through
-// ISupportErrorInfo that its IDispatch sets one (else the object may be a stale one that a component
-// inside the control left); without a description, the system's text for the exception's code, the
-// control's own error number (wCode) or the failure code, with the member and the control's source. An
-// exception with neither code nor text still names the member.
-[[noreturn]] void RaiseInvokeError(HRESULT code, EXCEPINFO& info, const std::u16string& member,
-                                   IUnknown& control);
+// description from the exception information (asking the control to fill it in when it deferred that,
+// unless the control is in another process, where the system's stub has done so) or, for any other
+// failure, from the error object the call left on the thread. That object is taken off the thread
+// (GetErrorInfo) right after the call, before the control is asked anything else, since answering
+// QueryInterface, InterfaceSupportsErrorInfo or GetTypeInfo may replace it (and a proxy's every call
+// can); it is shown only where the control says through ISupportErrorInfo that its IDispatch sets one
+// (else the object may be a stale one that a component inside the control left). Without a description,
+// the system's text for the exception's code, the control's own error number (wCode) or the failure
+// code, with the member and the control's source. An exception with neither code nor text still names
+// the member.
+[[noreturn]] void RaiseInvokeError(HRESULT code, EXCEPINFO& info, IErrorInfo* errorObject,
+                                   const std::u16string& member, IUnknown& control);

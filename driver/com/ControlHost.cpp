@@ -43,8 +43,10 @@ ControlHost::~ControlHost() {
 // and, where it has none or the class refuses it, the key the class gives, if it gives one.
 ComPtr<IUnknown> ControlHost::CreateObject(const CLSID& classId, const std::u16string& licenceKey) {
     ComPtr<IClassFactory> factory;
-    HRESULT result =
-        CoGetClassObject(classId, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid());
+    // A driver is an in-process server (a DLL) or a local one (an EXE, run in a process of its own, which
+    // therefore serves programs of either bitness), as a container's control wrapper allows both.
+    HRESULT result = CoGetClassObject(classId, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, nullptr,
+                                      IID_IClassFactory, factory.PutVoid());
     if (FAILED(result))
         Refuse(result);
     ComPtr<IUnknown> object;

@@ -1,5 +1,6 @@
 #pragma once
-// The control created and released the way an OLE control container does it: licensed creation through
+// The control created and released the way an OLE control container does it, in process or, for a driver
+// built as a local server, in the server's process through COM's proxies: licensed creation through
 // IClassFactory2 where the class offers it; for an OLE object, its misc status (from the registry where
 // the object says so), our client site (first where the control asks for it) and InitNew through the
 // persistence it offers (a stream, a property bag, or a storage of ours in memory); on release Close

@@ -181,6 +181,18 @@ TEST_F(SwitchedDriver, AControlsErrorShowsItsDescriptionOrTheSystemsTextWithTheM
         {L"stale", "Ошибка внутреннего компонента"},
         // A control that says so for its own dual interface only.
         {L"errorinfo", "Нет связи с ККТ", {{TestSwitch::ErrorInfoSupport, L"interface"}}},
+        // A control that replaces the call's error object when it is asked whether to trust it: the
+        // object the call left is the one shown.
+        {L"errorinfo", "Нет связи с ККТ", {{TestSwitch::ReplaceErrorInfo, L"QueryInterface"}}},
+        {L"errorinfo", "Нет связи с ККТ", {{TestSwitch::ReplaceErrorInfo, L"InterfaceSupportsErrorInfo"}}},
+        {L"errorinfo",
+         "Нет связи с ККТ",
+         {{TestSwitch::ErrorInfoSupport, L"interface"}, {TestSwitch::ReplaceErrorInfo, L"GetTypeInfo"}}},
+        // And one it does not trust stays unshown.
+        {L"stale",
+         ToUtf8(SystemErrorText(E_FAIL)) + ": ReadTable",
+         {{TestSwitch::ErrorInfoSupport, L"no"},
+          {TestSwitch::ReplaceErrorInfo, L"InterfaceSupportsErrorInfo"}}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(ToUtf8(std::u16string(c.way, c.way + wcslen(c.way))));

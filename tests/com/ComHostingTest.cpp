@@ -210,15 +210,21 @@ TEST_F(SwitchedDriver, AControlThatIsNotInstalledIsACreationErrorNamingItsProgId
 #if defined(KKT_DRIVER_BACKEND_COM)
 // The program's own choice of the control, as kktreg.exe makes it: the ProgID and the licence key from
 // KKTREG_PROGID and KKTREG_LICENSE_KEY. The program reads them once, at the first creation; no other test
-// of this executable makes the program's own backend, so this one is that first creation.
+// of this executable makes the program's own backend, so this one is that first creation. The key is a
+// long one, 300 characters, which the program passes whole.
 TEST_F(SwitchedDriver, TheProgramPassesTheLicenceKeyOfItsEnvironment) {
+    std::wstring key = KKT_TEST_REGISTER_LICENCE_KEY;
+    for (int digit = 0; key.size() < 300; ++digit)
+        key += static_cast<wchar_t>(L'0' + digit % 10);
     SetEnvironmentVariableW(L"KKTREG_PROGID", KKT_TEST_REGISTER_PROGID);
-    SetEnvironmentVariableW(L"KKTREG_LICENSE_KEY", KKT_TEST_REGISTER_LICENCE_KEY);
+    SetEnvironmentVariableW(L"KKTREG_LICENSE_KEY", key.c_str());
     SetServerSwitch(TestSwitch::Licence, L"runtime");
+    SetServerSwitch(TestSwitch::LicenceKey, key);
     SetDriverBackendFactory(CreateDefaultBackend);
     EXPECT_EQ(MessageOf(CreateDriver), "<no error>");
     EXPECT_EQ(ServerHostLog(), "CreateInstanceLic\nGetMiscStatus\nInitNew\nSetClientSite\nUserMode -1\n");
-    EXPECT_EQ(DriverLicenceKey(), KKT_TEST_REGISTER_LICENCE_KEY_U16);
+    EXPECT_EQ(DriverLicenceKey().size(), 300u);
+    EXPECT_EQ(DriverLicenceKey(), std::u16string(key.begin(), key.end()));
     SetEnvironmentVariableW(L"KKTREG_PROGID", nullptr);
     SetEnvironmentVariableW(L"KKTREG_LICENSE_KEY", nullptr);
 }

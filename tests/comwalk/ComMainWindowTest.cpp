@@ -100,6 +100,22 @@ TEST_F(ComMainWindow, TheControlsDialogBelongsToTheMainWindow) {
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
 }
 
+// A control that asks its site for its window once, while it is being made (in SetClientSite), gets the
+// main window too, and its dialog belongs to it: the main window has its native window before it makes
+// the control.
+TEST_F(ComMainWindow, AControlThatAsksForItsWindowOnlyWhileItIsMadeGetsTheMainWindow) {
+    SetServerSwitch(TestSwitch::WindowAtSite, L"1");
+    SetServerSwitch(TestSwitch::DialogOwner, L"1");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    const std::string mainWindow = std::to_string(static_cast<std::uintptr_t>(window->winId()));
+    EXPECT_EQ(Count(ServerHostLog(), "Site window " + mainWindow), 1) << ServerHostLog();
+    QPushButton* settings = Button("btnSettings");
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_EQ(Count(ServerHostLog(), "Dialog owner " + mainWindow), 1) << ServerHostLog();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
+}
+
 TEST_F(ComMainWindow, ASecondClickOnCloseShiftQueuedDuringABlockingCallDoesNotCloseAgain) {
     SetServerSwitch(TestSwitch::BlockDuring, L"PrintReportWithCleaning");
     ASSERT_NO_FATAL_FAILURE(ShowWindow());

@@ -160,12 +160,14 @@ TestRegister::~TestRegister() {
     std::error_code ignored;
     std::filesystem::remove_all(FFolder, ignored);
     --gObjects;
+    TestRegisterObjectGone();
 }
 
 HRESULT STDMETHODCALLTYPE TestRegister::QueryInterface(REFIID iid, void** object) {
     if (!object)
         return E_POINTER;
     *object = nullptr;
+    ReplaceErrorObjectOn(L"QueryInterface");
     const std::wstring kind = FSwitches.Value(TestSwitch::Object);
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kInterfaceId)
         *object = static_cast<ITestRegister*>(this);
@@ -208,6 +210,7 @@ HRESULT STDMETHODCALLTYPE TestRegister::GetTypeInfo(UINT index, LCID, ITypeInfo*
     if (!info)
         return E_POINTER;
     *info = nullptr;
+    ReplaceErrorObjectOn(L"GetTypeInfo");
     if (index != 0 || FSwitches.IsOn(TestSwitch::NoTypeInfo) || !FShownTypeInfo)
         return DISP_E_BADINDEX;
     FShownTypeInfo->AddRef();
@@ -453,7 +456,9 @@ void TestRegister::BlockUntilReleased() {
     CloseHandle(entered);
 }
 
-void TestRegister::ShowOwnedWindow() {
+HWND TestRegister::SiteWindow() const {
+    if (FSwitches.IsOn(TestSwitch::WindowAtSite))
+        return FSiteWindow;
     HWND owner = nullptr;
     IOleWindow* site = nullptr;
     if (FSite && SUCCEEDED(FSite->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&site)))) {
@@ -461,6 +466,11 @@ void TestRegister::ShowOwnedWindow() {
             owner = nullptr;
         site->Release();
     }
+    return owner;
+}
+
+void TestRegister::ShowOwnedWindow() {
+    const HWND owner = SiteWindow();
     if (!owner) {
         LogHosting(L"Dialog owner none");
         return;
@@ -499,6 +509,18 @@ HRESULT STDMETHODCALLTYPE TestRegister::get_Instances(LONG* value) {
     return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE TestRegister::get_Server(BSTR* value) {
+    *value = AllocText(std::to_wstring(GetCurrentProcessId()) + (sizeof(void*) == 8 ? L" 64" : L" 32"));
+    return S_OK;
+}
+
+void TestRegister::ReplaceErrorObjectOn(const wchar_t* call) const {
+    if (FSwitches.Value(TestSwitch::ReplaceErrorInfo) == call) {
+        const std::wstring replacement = KKT_TEST_REGISTER_STALE_FAILURE;
+        SetFailureInfo(std::u16string(replacement.begin(), replacement.end()));
+    }
+}
+
 HRESULT STDMETHODCALLTYPE TestRegister::SetClientSite(IOleClientSite* site) {
     if (!site) {
         LogHosting(L"SetClientSite null");
@@ -531,6 +553,19 @@ HRESULT STDMETHODCALLTYPE TestRegister::SetClientSite(IOleClientSite* site) {
                 VariantClear(&locale);
             }
             ambient->Release();
+        }
+        if (FSwitches.IsOn(TestSwitch::WindowAtSite)) {
+            // Once, now: the control keeps the window it is given here for all its dialogs.
+            IOleInPlaceSite* inPlace = nullptr;
+            FSiteWindow = nullptr;
+            if (SUCCEEDED(site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlace)))) {
+                if (FAILED(inPlace->GetWindow(&FSiteWindow)))
+                    FSiteWindow = nullptr;
+                inPlace->Release();
+            }
+            LogHosting(FSiteWindow
+                           ? L"Site window " + std::to_wstring(reinterpret_cast<std::uintptr_t>(FSiteWindow))
+                           : std::wstring(L"Site window none"));
         }
         site->AddRef();
     }
@@ -613,6 +648,7 @@ HRESULT STDMETHODCALLTYPE TestRegister::InitNew(IStorage* storage) {
 }
 
 HRESULT STDMETHODCALLTYPE TestRegister::InterfaceSupportsErrorInfo(REFIID iid) {
+    ReplaceErrorObjectOn(L"InterfaceSupportsErrorInfo");
     if (FSwitches.Value(TestSwitch::ErrorInfoSupport) == L"no")
         return S_FALSE;
     if (FSwitches.Value(TestSwitch::ErrorInfoSupport) == L"interface")

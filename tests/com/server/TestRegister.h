@@ -19,6 +19,8 @@
 
 // How many objects of the server are alive.
 extern std::atomic<long> gObjects;
+// Told by every object as it goes: a local server ends with its last object (see TestRegisterFactory).
+void TestRegisterObjectGone();
 
 // The driver's properties as the type library declares them: name, dispatch identifier, C type.
 #define TEST_REGISTER_PROPERTIES(X)                                                                          \
@@ -137,6 +139,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_EchoShape(BSTR* value) override;
     HRESULT STDMETHODCALLTYPE get_CallLog(BSTR* value) override;
     HRESULT STDMETHODCALLTYPE get_Instances(LONG* value) override;
+    HRESULT STDMETHODCALLTYPE get_Server(BSTR* value) override;
 
     // IOleObject: only what a container without a window asks; everything else is not implemented.
     HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override;
@@ -258,6 +261,10 @@ private:
     // What the DialogOwner and BlockDuring switches make a method do.
     void BlockUntilReleased();
     void ShowOwnedWindow();
+    // The window the site gives: asked now, or the one asked for in SetClientSite (WindowAtSite).
+    HWND SiteWindow() const;
+    // What the ReplaceErrorInfo switch makes the control do when it is asked the given call.
+    void ReplaceErrorObjectOn(const wchar_t* call) const;
     // Runs a step against the register; an error of the register becomes an automation error with its
     // description in IErrorInfo, as a control built on a framework reports it.
     template <class Step> HRESULT Guarded(Step step);
@@ -269,6 +276,7 @@ private:
     ITypeInfo* FTypeInfo = nullptr;      // the interface the dispatch runs on
     ITypeInfo* FShownTypeInfo = nullptr; // the one GetTypeInfo hands out
     IOleClientSite* FSite = nullptr;
+    HWND FSiteWindow = nullptr; // the site's window as SetClientSite found it (WindowAtSite)
     bool FInitialised = false;
     VARIANT FEcho;
     VARIANT FReferenced; // what a VT_BYREF answer points to

@@ -15,10 +15,17 @@
 // Switches: values under HKEY_CURRENT_USER\Software\kktreg\TestRegister\<process id>, read when the class
 // factory is asked for and when an object is made. Without any, the server is an OLE object that needs
 // InitNew. The key is the client process's own (the server runs in it), so test programs that run at the
-// same time in one Wine prefix do not switch each other's server.
-inline std::wstring TestRegisterSwitchesKey() {
-    return L"Software\\kktreg\\TestRegister\\" + std::to_wstring(GetCurrentProcessId());
+// same time in one Wine prefix do not switch each other's server. The local server runs in a process of
+// its own and reads them under "local" instead (TestRegisterSwitchesOwner), where the tests that use it
+// set them: the test programs of one prefix take turns.
+inline std::wstring& TestRegisterSwitchesOwner() {
+    static std::wstring owner = std::to_wstring(GetCurrentProcessId());
+    return owner;
 }
+inline std::wstring TestRegisterSwitchesKey() {
+    return L"Software\\kktreg\\TestRegister\\" + TestRegisterSwitchesOwner();
+}
+inline constexpr const wchar_t* kTestRegisterLocalOwner = L"local";
 namespace TestSwitch {
 // "plain": an automation object only (no IOleObject, no persistence); "bag": an OLE object initialised
 // through IPersistPropertyBag instead of IPersistStreamInit.
@@ -85,6 +92,18 @@ inline constexpr const wchar_t* DialogOwner = L"DialogOwner";
 // it writes "Blocked <method>" to the hosting log, sets the event TestRegisterCallEntered() and waits
 // until TestRegisterCallRelease() is set. The release stays set, so later calls run straight through.
 inline constexpr const wchar_t* BlockDuring = L"BlockDuring";
+
+// The error object, the owner window and the licence key.
+// "QueryInterface", "InterfaceSupportsErrorInfo" or "GetTypeInfo": whenever the control is asked that, it
+// leaves an error object of its own on the thread, "Ошибка внутреннего компонента", in place of the one a
+// failed call left there, as a control whose framework reports through the error object on those paths.
+inline constexpr const wchar_t* ReplaceErrorInfo = L"ReplaceErrorInfo";
+// "1": the control asks its site for its window once, in SetClientSite (IOleInPlaceSite::GetWindow), as
+// some controls do, writes "Site window <the handle, in decimal>" ("Site window none" when it gets none)
+// to the hosting log, and owns its dialogs (DialogOwner) by that window instead of asking again.
+inline constexpr const wchar_t* WindowAtSite = L"WindowAtSite";
+// "<key>": the run-time licence key the licensed class takes, instead of KKT_TEST_REGISTER_LICENCE_KEY.
+inline constexpr const wchar_t* LicenceKey = L"LicenceKey";
 } // namespace TestSwitch
 
 // The events of BlockDuring, the client process's own like the switches.
@@ -116,4 +135,12 @@ inline constexpr int EchoShape = 9002;
 inline constexpr int CallLog = 9004;
 // How many objects of the server are alive.
 inline constexpr int Instances = 9005;
+// The process that serves the object: "<process id> <32 or 64, its bitness>".
+inline constexpr int Server = 9006;
 } // namespace TestMember
+
+// The same control as a local server, an EXE registered under LocalServer32 ("kkt_test_register_local.exe
+// /RegServer"), with a class of its own for each bitness, so that servers of both can be registered in
+// one prefix: "KktReg.TestRegister.Local32" and "KktReg.TestRegister.Local64". It writes "Server started"
+// to the hosting log when it starts, and "Server ended" when its last object has gone and it ends.
+#define KKT_TEST_REGISTER_LOCAL_PROGID L"KktReg.TestRegister.Local"
