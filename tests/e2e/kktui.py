@@ -442,6 +442,30 @@ class Session:
         d.sync()
         d.close()
 
+    def cursor_image(self):
+        """The pointer's shape as the X server shows it now: its size, hot spot and pixels."""
+        d = self.x_display()
+        d.xfixes_query_version()
+        image = d.xfixes_get_cursor_image(d.screen().root)
+        d.close()
+        return (image.width, image.height, image.xhot, image.yhot, tuple(image.cursor_image))
+
+    def cursor_at(self, point, what, shows=lambda image: True):
+        """Moves the pointer to a point of the screen and waits for the cursor the X server shows there
+        to be one that `shows` accepts, as the window under it sets its cursor once the pointer enters."""
+        from Xlib import X
+        from Xlib.ext import xtest
+        d = self.x_display()
+        xtest.fake_input(d, X.MotionNotify, x=point[0], y=point[1])
+        d.sync()
+        d.close()
+        time.sleep(0.3)  # the window under the pointer has set its cursor
+
+        def settled():
+            image = self.cursor_image()
+            return image if shows(image) else None
+        return self.wait_for(what, settled)
+
     def context_menu_choose_last(self, node, picture=None):
         """Opens a control's context menu with the right mouse button and chooses its last item by keys,
         as a keyboard user would: Qt keeps popup menus off the accessibility tree, so the item cannot be
@@ -506,6 +530,19 @@ class Session:
 # Report line forms, as the memo shows them.
 
 SEPARATOR = " " + "-" * 42
+
+
+def centre(node):
+    """The middle of a control on the screen."""
+    import pyatspi
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return extents.x + extents.width // 2, extents.y + extents.height // 2
+
+
+def extents_of(node):
+    import pyatspi
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return extents.x, extents.y, extents.width, extents.height
 
 
 def value_line(name, value, width=26):
