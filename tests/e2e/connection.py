@@ -203,8 +203,10 @@ def settings_dialog_cursor(ui):
 
     with ui.step("the dialog shows its own cursors, not the wait cursor"):
         label = next(n for n in kktui.descendants(dialog) if kktui.role(n) == "label" and kktui.showing(n))
-        ui.cursor_at(kktui.centre(label), "the arrow over the dialog's text, not the wait cursor",
-                     lambda image: image == arrow)
+        over_dialog = ui.cursor_at(kktui.centre(label), "the arrow over the dialog's text, not the wait cursor",
+                                   lambda image: image == arrow)
+        ui.cursor_picture(wait, "cursor_over_waiting_main_window")
+        ui.cursor_picture(over_dialog, "cursor_over_settings_dialog")
         edit = ui.edit("Номер нового ФН", dialog)
         ui.cursor_at(kktui.centre(edit), "the text cursor over the dialog's edit",
                      lambda image: image not in (arrow, wait))
@@ -212,6 +214,7 @@ def settings_dialog_cursor(ui):
 
     with ui.step("typing into the dialog's edit"):
         ui.x_click(edit)
+        ui.chord("Control_L", "a")  # over the number the dialog suggests
         for digit in "9999078900001234":
             ui.key(digit)
         ui.wait_for("the number typed", lambda: kktui.text_of(edit) == "9999078900001234")
