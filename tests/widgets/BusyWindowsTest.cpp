@@ -272,13 +272,14 @@ TEST_F(BusyWindowsTest, TheWaitCursorCoversTheWaitingWindowsOnlyAndEachGetsItsOw
         each.before(target);
         std::vector<std::pair<std::string, Qt::CursorShape>> during;
         Call(1000, 2000, [&] {
-            ASSERT_TRUE(cursorDelayRanOut);
-            cursorDelayRanOut();
-            // A dialog that opens during the call, as the driver's own does, with an edit of its own.
+            // A dialog that opens during the call, as the driver's own does, with an edit of its own; the
+            // delay runs out while it is open.
             QDialog dialog;
             auto* dialogEdit = new QLineEdit(&dialog);
             (new QVBoxLayout(&dialog))->addWidget(dialogEdit);
             dialog.show();
+            ASSERT_TRUE(cursorDelayRanOut);
+            cursorDelayRanOut();
             during = {{"waiting window", ShownOver(&target)},
                       {"its edit", ShownOver(edit)},
                       {"dialog", ShownOver(&dialog)},
