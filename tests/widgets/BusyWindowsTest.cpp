@@ -10,7 +10,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointingDevice>
-#include <QTabletEvent>
+#include <QTabletEvent> // empty without tablet events
 #include <QTest>
 #include <QTouchEvent>
 #include <QVBoxLayout>
@@ -95,13 +95,6 @@ const QPointingDevice* TouchScreen() {
     return &device;
 }
 
-const QPointingDevice* Pen() {
-    static const QPointingDevice device(
-        "pen", 7002, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
-    return &device;
-}
-
 using EventMaker = std::function<std::unique_ptr<QInputEvent>()>;
 
 std::unique_ptr<QInputEvent> Mouse(QEvent::Type type) {
@@ -119,11 +112,21 @@ std::unique_ptr<QInputEvent> Touch(QEvent::Type type) {
     return std::make_unique<QTouchEvent>(type, TouchScreen(), Qt::NoModifier, QList<QEventPoint>{point});
 }
 
+// Qt built without tablet events (the Windows one here) hands a pen's input on as mouse input.
+#if QT_CONFIG(tabletevent)
+const QPointingDevice* Pen() {
+    static const QPointingDevice device(
+        "pen", 7002, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
+    return &device;
+}
+
 std::unique_ptr<QInputEvent> PenEvent(QEvent::Type type) {
     const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
     return std::make_unique<QTabletEvent>(type, Pen(), QPointF(20, 20), QPointF(20, 20), 0.5, 0.f, 0.f, 0.f,
                                           0., 0.f, Qt::NoModifier, Qt::LeftButton, held);
 }
+#endif
 
 struct Input {
     const char* name;
@@ -143,7 +146,9 @@ const std::vector<Input>& Inputs() {
          },
          true},
         {"touch begin", [] { return Touch(QEvent::TouchBegin); }, true},
+#if QT_CONFIG(tabletevent)
         {"pen press", [] { return PenEvent(QEvent::TabletPress); }, true},
+#endif
         // What ends or follows a press passes, so that nothing stays pressed.
         {"mouse release", [] { return Mouse(QEvent::MouseButtonRelease); }, false},
         {"mouse move", [] { return Mouse(QEvent::MouseMove); }, false},
@@ -152,8 +157,10 @@ const std::vector<Input>& Inputs() {
          false},
         {"touch update", [] { return Touch(QEvent::TouchUpdate); }, false},
         {"touch end", [] { return Touch(QEvent::TouchEnd); }, false},
+#if QT_CONFIG(tabletevent)
         {"pen move", [] { return PenEvent(QEvent::TabletMove); }, false},
         {"pen release", [] { return PenEvent(QEvent::TabletRelease); }, false},
+#endif
     };
     return inputs;
 }
