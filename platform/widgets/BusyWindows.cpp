@@ -78,8 +78,10 @@ BusyWindows::BusyWindows(std::unique_ptr<CursorDelay> delay, InputClock clock)
 BusyWindows::~BusyWindows() {
     if (FBlocking)
         Release();
-    if (FFiltering)
+    if (FFiltering) {
+        qApp->removeNativeEventFilter(&FMessages);
         qApp->removeEventFilter(this);
+    }
 }
 
 void BusyWindows::Begin() {
@@ -94,12 +96,18 @@ void BusyWindows::Begin() {
         FWaitStarted = FClock();
         FWaitEnded.reset();
         FBlocked.clear();
+        std::vector<std::uintptr_t> native;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
+            if (window->isVisible()) {
                 FBlocked.emplace_back(window);
-        // The filter stays: input made during this wait may still be on its way once it is over.
+                if (window->internalWinId())
+                    native.push_back(static_cast<std::uintptr_t>(window->internalWinId()));
+            }
+        FMessages.WaitBegan(native, StaleMessageFilter::Now());
+        // The filters stay: input made during this wait may still be on its way once it is over.
         if (!FFiltering) {
             qApp->installEventFilter(this);
+            qApp->installNativeEventFilter(&FMessages);
             FFiltering = true;
         }
         FDelay->Start([this] { ShowWaitCursor(); });
@@ -119,10 +127,11 @@ void BusyWindows::End() {
     if (--FDepth > 0)
         return;
     FWaitEnded = FClock();
+    FMessages.WaitEnded(StaleMessageFilter::Now());
     FDelay->EndWatch();
     // Input already on its way through the toolkit is delivered ahead of this, and dropped; the windows
     // take input again once the event loop comes back to it. Another call before then keeps them blocked.
-    // What the system still holds for them, made before the call ended, is dropped by its time stamp.
+    // What the system still holds for them, made during the call, is dropped by its time stamp.
     if (FReleasePosted)
         return;
     FReleasePosted = true;

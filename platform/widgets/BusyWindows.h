@@ -9,6 +9,7 @@
 // cursors; each blocked window gets back the cursor it had.
 
 #include "platform/widgets/InputClock.h"
+#include "platform/widgets/StaleMessageFilter.h"
 
 #include <QCursor>
 #include <QObject>
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<CursorDelay> FDelay;
     InputClock FClock;
     std::vector<QPointer<QWidget>> FBlocked;
+    StaleMessageFilter FMessages;
     std::vector<SavedCursor> FCursors;
     // The input clock when the wait began and when its last call ended.
     std::optional<quint32> FWaitStarted;

@@ -6,21 +6,12 @@
 
 #include <memory>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#endif
-
 InputClock SystemInputClock() {
-#if defined(Q_OS_WIN)
-    // Message times are GetTickCount's.
-    return [] { return std::optional<quint32>(GetTickCount()); };
-#else
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto server = std::make_shared<XServerTime>();
         return [server] { return server->Now(); };
     }
     return [] { return std::optional<quint32>(); };
-#endif
 }
 
 bool StampedWithin(quint64 stamp, quint32 from, quint32 to) {

@@ -1,10 +1,11 @@
 #pragma once
-// The clock that the system stamps input events in (QInputEvent::timestamp): on Windows the message
-// time (milliseconds since the system started, GetTickCount's), under X11 the X server's time. Both are
-// 32-bit millisecond counters that wrap around every 49.7 days, and neither is the program's own clock,
-// so an event's age is told by reading the same clock at the moments that matter. Where the platform's
-// clock cannot be read (the offscreen platform of widget tests, whose events carry made-up stamps)
-// there is none, and no event is judged by its age.
+// The clock that the system stamps the toolkit's input events in (QInputEvent::timestamp): under X11
+// the X server's time, a 32-bit millisecond counter that wraps around every 49.7 days and is not the
+// program's own clock, so an event's age is told by reading the same clock at the moments that matter.
+// On Windows Qt stamps mouse events with the time it reads the message, which tells nothing of when the
+// user made it: there the messages' own time is compared before Qt sees them (StaleMessageFilter), and
+// this clock is none. Where the platform's clock cannot be read (the offscreen platform of widget tests,
+// whose events carry made-up stamps) there is none either, and no event is judged by its age.
 
 #include <QtGlobal>
 
