@@ -1,6 +1,7 @@
 #include "app/DriverCallWaiting.h"
 
-DriverCallWaiting::DriverCallWaiting(std::unique_ptr<CursorDelay> delay) : FWindows(std::move(delay)) {
+DriverCallWaiting::DriverCallWaiting(std::unique_ptr<CursorDelay> delay, InputClock clock)
+    : FWindows(std::move(delay), std::move(clock)) {
     SetDriverCallObserver(this);
 }
 

@@ -14,7 +14,8 @@ public:
     static constexpr int kWaitCursorDelayMs = 300;
 
     explicit DriverCallWaiting(
-        std::unique_ptr<CursorDelay> delay = CreateTimerCursorDelay(kWaitCursorDelayMs));
+        std::unique_ptr<CursorDelay> delay = CreateTimerCursorDelay(kWaitCursorDelayMs),
+        InputClock clock = SystemInputClock());
     ~DriverCallWaiting();
     DriverCallWaiting(const DriverCallWaiting&) = delete;
     DriverCallWaiting& operator=(const DriverCallWaiting&) = delete;

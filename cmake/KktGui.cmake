@@ -27,6 +27,14 @@ file(GLOB KKT_GUI_HEADERS CONFIGURE_DEPENDS
 add_library(kktgui STATIC ${KKT_GUI_SOURCES} ${KKT_GUI_HEADERS})
 set_target_properties(kktgui PROPERTIES AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/app;${PROJECT_SOURCE_DIR}/pages;${PROJECT_SOURCE_DIR}/emulator/dialog")
 target_link_libraries(kktgui PUBLIC kktcore Qt6::Widgets Qt6::Xml)
+# Under X11 the age of an input event is told by the X server's clock, read through a connection of
+# the program's own (platform/widgets/XServerTime).
+if(NOT WIN32 AND NOT APPLE)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(KKT_XCB REQUIRED IMPORTED_TARGET xcb)
+    target_link_libraries(kktgui PRIVATE PkgConfig::KKT_XCB)
+    target_compile_definitions(kktgui PRIVATE KKT_HAVE_XCB)
+endif()
 
 add_executable(kktreg WIN32 ${PROJECT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(kktreg PRIVATE kktgui kktbackend)

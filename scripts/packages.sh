@@ -1,7 +1,7 @@
 # Debian packages the project needs, and a function that installs those that are missing.
 # Sourced by run.sh and test.sh.
 
-KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2 qt6-translations-l10n"
+KKT_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libxcb1-dev qt6-qpa-plugins nlohmann-json3-dev fonts-liberation2 qt6-translations-l10n"
 # The sanitizer build and the fuzz targets (clang with libFuzzer), and the benchmarks.
 KKT_CHECK_PACKAGES="clang libclang-rt-dev libbenchmark-dev"
 # ccache: test.sh compiles through it, so a second run compiles only what changed.

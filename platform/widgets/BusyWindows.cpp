@@ -5,12 +5,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QInputEvent>
 #include <QTimer>
 #include <QWindow>
-
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -31,7 +28,9 @@ public:
         FStarted.invalidate();
     }
     bool HasRunOut() const override { return FStarted.isValid() && FStarted.hasExpired(FMilliseconds); }
-    void WatchCall() override { FWatch.Begin(); }
+    void WatchCall(const std::vector<std::uintptr_t>& blockedWindows) override {
+        FWatch.Begin(blockedWindows);
+    }
     void EndWatch() override { FWatch.End(); }
     void ShownByProgram() override { FWatch.HandOver(); }
 
@@ -43,9 +42,9 @@ private:
     QMetaObject::Connection FConnection;
 };
 
-// What can start an action: a press, a key, a wheel turn, a menu, a shortcut. Releases and moves pass,
-// so a widget that saw its press before the wait also sees the release, and a release whose press was
-// dropped finds nothing pressed.
+// What can start an action: a press, a key, a wheel turn, a touch, a pen put down, a menu, a shortcut,
+// closing a window. Releases and moves pass, so a widget that saw its press before the wait also sees
+// the release, and a release whose press was dropped finds nothing pressed.
 bool StartsAnAction(QEvent::Type type) {
     switch (type) {
     case QEvent::MouseButtonPress:
@@ -59,27 +58,12 @@ bool StartsAnAction(QEvent::Type type) {
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
+    case QEvent::NativeGesture:
     case QEvent::Close:
         return true;
     default:
         return false;
     }
-}
-
-// A call that handles no messages leaves the presses and keys of its time in the thread's queue, which
-// the event loop would deliver once the call is over: they are taken out here, before it runs.
-void DropQueuedSystemInput() {
-#if defined(Q_OS_WIN)
-    static const UINT kStarting[] = {
-        WM_KEYDOWN,         WM_SYSKEYDOWN,    WM_LBUTTONDOWN,     WM_LBUTTONDBLCLK,   WM_RBUTTONDOWN,
-        WM_RBUTTONDBLCLK,   WM_MBUTTONDOWN,   WM_MBUTTONDBLCLK,   WM_XBUTTONDOWN,     WM_XBUTTONDBLCLK,
-        WM_MOUSEWHEEL,      WM_MOUSEHWHEEL,   WM_NCLBUTTONDOWN,   WM_NCLBUTTONDBLCLK, WM_NCRBUTTONDOWN,
-        WM_NCRBUTTONDBLCLK, WM_NCMBUTTONDOWN, WM_NCMBUTTONDBLCLK, WM_NCXBUTTONDOWN,   WM_NCXBUTTONDBLCLK};
-    MSG message;
-    for (const UINT type : kStarting)
-        while (PeekMessageW(&message, nullptr, type, type, PM_REMOVE | PM_NOYIELD)) {
-        }
-#endif
 }
 
 } // namespace
@@ -88,11 +72,16 @@ std::unique_ptr<CursorDelay> CreateTimerCursorDelay(int milliseconds) {
     return std::make_unique<TimerCursorDelay>(milliseconds);
 }
 
-BusyWindows::BusyWindows(std::unique_ptr<CursorDelay> delay) : FDelay(std::move(delay)) {}
+BusyWindows::BusyWindows(std::unique_ptr<CursorDelay> delay, InputClock clock)
+    : FDelay(std::move(delay)), FClock(std::move(clock)) {}
 
 BusyWindows::~BusyWindows() {
     if (FBlocking)
         Release();
+    if (FFiltering) {
+        qApp->removeNativeEventFilter(&FMessages);
+        qApp->removeEventFilter(this);
+    }
 }
 
 void BusyWindows::Begin() {
@@ -104,15 +93,32 @@ void BusyWindows::Begin() {
             ShowWaitCursor();
     } else {
         FBlocking = true;
+        FWaitStarted = FClock();
+        FWaitEnded.reset();
         FBlocked.clear();
+        std::vector<std::uintptr_t> native;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
+            if (window->isVisible()) {
                 FBlocked.emplace_back(window);
-        qApp->installEventFilter(this);
+                if (window->internalWinId())
+                    native.push_back(static_cast<std::uintptr_t>(window->internalWinId()));
+            }
+        FMessages.WaitBegan(native, StaleMessageFilter::Now());
+        // The filters stay: input made during this wait may still be on its way once it is over.
+        if (!FFiltering) {
+            qApp->installEventFilter(this);
+            qApp->installNativeEventFilter(&FMessages);
+            FFiltering = true;
+        }
         FDelay->Start([this] { ShowWaitCursor(); });
     }
-    if (FDepth == 1 && !FCursorShown)
-        FDelay->WatchCall();
+    if (FDepth == 1 && !FCursorShown) {
+        std::vector<std::uintptr_t> windows;
+        for (const QPointer<QWidget>& window : FBlocked)
+            if (window && window->internalWinId())
+                windows.push_back(static_cast<std::uintptr_t>(window->internalWinId()));
+        FDelay->WatchCall(windows);
+    }
 }
 
 void BusyWindows::End() {
@@ -120,10 +126,12 @@ void BusyWindows::End() {
         return;
     if (--FDepth > 0)
         return;
+    FWaitEnded = FClock();
+    FMessages.WaitEnded(StaleMessageFilter::Now());
     FDelay->EndWatch();
-    DropQueuedSystemInput();
     // Input already on its way through the toolkit is delivered ahead of this, and dropped; the windows
     // take input again once the event loop comes back to it. Another call before then keeps them blocked.
+    // What the system still holds for them, made during the call, is dropped by its time stamp.
     if (FReleasePosted)
         return;
     FReleasePosted = true;
@@ -142,18 +150,39 @@ void BusyWindows::ShowWaitCursor() {
         return;
     FCursorShown = true;
     FDelay->ShownByProgram();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // On the blocked windows alone: an application-wide cursor would also cover the windows that open
+    // during the wait, the driver's own dialog among them, and make it look hung.
+    for (const QPointer<QWidget>& window : FBlocked) {
+        if (!window)
+            continue;
+        ShowWaitCursorOn(window);
+        // A control with a cursor of its own (an edit's text cursor) would show it through the window's.
+        for (QWidget* child : window->findChildren<QWidget*>())
+            if (child->window() == window && child->testAttribute(Qt::WA_SetCursor))
+                ShowWaitCursorOn(child);
+    }
+}
+
+void BusyWindows::ShowWaitCursorOn(QWidget* widget) {
+    FCursors.push_back({widget, widget->testAttribute(Qt::WA_SetCursor), widget->cursor()});
+    widget->setCursor(Qt::WaitCursor);
 }
 
 void BusyWindows::Release() {
     FBlocking = false;
-    qApp->removeEventFilter(this);
     FDelay->Stop();
-    FBlocked.clear();
-    if (FCursorShown) {
-        FCursorShown = false;
-        QApplication::restoreOverrideCursor();
+    if (!FCursorShown)
+        return;
+    FCursorShown = false;
+    for (auto saved = FCursors.rbegin(); saved != FCursors.rend(); ++saved) {
+        if (!saved->widget)
+            continue;
+        if (saved->ownCursor)
+            saved->widget->setCursor(saved->cursor);
+        else
+            saved->widget->unsetCursor();
     }
+    FCursors.clear();
 }
 
 bool BusyWindows::IsBlocked(QObject* receiver) const {
@@ -172,8 +201,16 @@ bool BusyWindows::IsBlocked(QObject* receiver) const {
     return false;
 }
 
+bool BusyWindows::MadeDuringTheWait(const QEvent* event) const {
+    if (!event->isInputEvent() || !FWaitStarted || !FWaitEnded)
+        return false;
+    return StampedWithin(static_cast<const QInputEvent*>(event)->timestamp(), *FWaitStarted, *FWaitEnded);
+}
+
 bool BusyWindows::eventFilter(QObject* watched, QEvent* event) {
-    if (FBlocking && StartsAnAction(event->type()) && IsBlocked(watched))
+    // During the wait and until the event loop comes back, whatever reaches a blocked window; after it,
+    // what the system kept for them meanwhile, whichever device it came from.
+    if (StartsAnAction(event->type()) && IsBlocked(watched) && (FBlocking || MadeDuringTheWait(event)))
         return true;
     return QObject::eventFilter(watched, event);
 }

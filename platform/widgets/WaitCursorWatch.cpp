@@ -14,9 +14,10 @@ WaitCursorWatch::~WaitCursorWatch() {
 
 #if defined(_WIN32)
 
-void WaitCursorWatch::Begin() {
+void WaitCursorWatch::Begin(const std::vector<std::uintptr_t>& blockedWindows) {
     if (FWatcher.joinable())
         return;
+    FBlockedWindows = blockedWindows;
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FEnding = false;
@@ -52,9 +53,14 @@ void WaitCursorWatch::HandOver() {
 
 void WaitCursorWatch::Watch() {
     std::unique_lock<std::mutex> lock(FMutex);
-    if (FChanged.wait_for(lock, std::chrono::milliseconds(FDelayMilliseconds),
-                          [this] { return FEnding || FHandedOver; }))
+    const auto nothingMoreToDo = [this] { return FEnding || FHandedOver; };
+    if (FChanged.wait_for(lock, std::chrono::milliseconds(FDelayMilliseconds), nothingMoreToDo))
         return;
+    // Whatever the pointer is over when the delay runs out, the user may bring it to a waiting window
+    // later: looked at again until then.
+    while (!PointerIsOverABlockedWindow())
+        if (FChanged.wait_for(lock, std::chrono::milliseconds(100), nothingMoreToDo))
+            return;
     // The cursor is part of a thread's input state: sharing the waiting thread's makes SetCursor here
     // change the cursor over its windows. Checked and set under the lock, so HandOver sees either
     // nothing shown or all of it.
@@ -66,18 +72,34 @@ void WaitCursorWatch::Watch() {
         return;
     FShownOver = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
     FShown = true;
-    FChanged.wait(lock, [this] { return FEnding; });
+    FChanged.wait(lock, nothingMoreToDo);
     if (FShown)
         SetCursor(static_cast<HCURSOR>(FShownOver));
     FShown = false;
     AttachThreadInput(watcher, FWaitingThread, FALSE);
 }
 
+bool WaitCursorWatch::PointerIsOverABlockedWindow() const {
+    POINT at;
+    if (!GetCursorPos(&at))
+        return false;
+    // WindowFromPoint sends nothing to the windows of other threads, so the busy thread is not asked.
+    const HWND under = WindowFromPoint(at);
+    const HWND topLevel = under ? GetAncestor(under, GA_ROOT) : nullptr;
+    for (const std::uintptr_t window : FBlockedWindows)
+        if (reinterpret_cast<HWND>(window) == topLevel)
+            return true;
+    return false;
+}
+
 #else
 
-void WaitCursorWatch::Begin() {}
+void WaitCursorWatch::Begin(const std::vector<std::uintptr_t>&) {}
 void WaitCursorWatch::End() {}
 void WaitCursorWatch::HandOver() {}
 void WaitCursorWatch::Watch() {}
+bool WaitCursorWatch::PointerIsOverABlockedWindow() const {
+    return false;
+}
 
 #endif

@@ -90,8 +90,10 @@ protected:
             QCoreApplication::processEvents();
     }
     int Closings() const { return fake_->CallCount("PrintReportWithCleaning"); }
-    static Qt::CursorShape ShownCursor() {
-        return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+    // The cursor the user sees over the button: an application-wide cursor covers every window.
+    Qt::CursorShape ShownCursor() const {
+        return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                              : closeShift->cursor().shape();
     }
 
     DelayState delay;

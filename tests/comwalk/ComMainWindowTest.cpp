@@ -1,8 +1,11 @@
 // The main window with the program's own backend of a Windows build, the installed control through COM
 // (the test COM server): the control's dialog belongs to the main window, as the server sees it, and a
 // click on "Закрыть смену" queued by the system while a call into the control handles no messages does
-// not run a second time, and the cursor over the window is the wait cursor while such a call lasts.
+// not run a second time, and the cursor over the window is the wait cursor while such a call lasts. The
+// control's own modal dialog, opened inside ShowProperties, takes typing and shows its own cursor, not the
+// wait cursor, while the main window waits; closed, the main window takes input again with its cursor.
 
+#include "PropertiesDialog.h"
 #include "TestRegisterServer.h"
 #include "TestSwitches.h"
 
@@ -17,10 +20,12 @@
 #include <QCursor>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +56,19 @@ bool CursorBecomes(HCURSOR cursor) {
     for (int tries = 0; tries < 1000 && ShownCursor() != cursor; ++tries)
         Sleep(10);
     return ShownCursor() == cursor;
+}
+
+// Waits from another thread until the condition holds.
+template <typename Condition> bool Becomes(Condition condition) {
+    for (int tries = 0; tries < 1000 && !condition(); ++tries)
+        Sleep(10);
+    return condition();
+}
+
+POINT Middle(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 class ComMainWindow : public testing::Test {
@@ -188,6 +206,75 @@ TEST_F(ComMainWindow, TheWaitCursorShowsWhileABlockingCallLastsAndTheArrowOnceIt
     EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
     CloseHandle(release);
     CloseHandle(entered);
+}
+
+TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMainWindowWaits) {
+    SetServerSwitch(TestSwitch::ModalDialog, L"1");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    QPushButton* settings = Button("btnSettings");
+    ASSERT_NE(settings, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
+    const HCURSOR arrow = SystemCursor(IDC_ARROW);
+    const HCURSOR wait = SystemCursor(IDC_WAIT);
+    const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
+
+    // The main window shows the wait cursor itself once the delay has run out: the dialog's own message
+    // loop runs the program's timers.
+    std::atomic<bool> mainWindowWaits{false};
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        mainWindowWaits = mainWindowWaits || window->cursor().shape() == Qt::WaitCursor;
+    });
+    watch.start();
+    HWND dialog = nullptr;
+    HWND owner = nullptr;
+    bool handedOver = false;
+    bool arrowOverOk = false;
+    bool beamOverEdit = false;
+    std::thread user([&] {
+        if (!Becomes(
+                [&] { return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr; }))
+            return;
+        owner = GetWindow(dialog, GW_OWNER);
+        handedOver = Becomes([&] { return mainWindowWaits.load(); });
+        const HWND ok = GetDlgItem(dialog, IDOK);
+        const HWND edit = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        const POINT overOk = Middle(ok);
+        SetCursorPos(overOk.x, overOk.y);
+        arrowOverOk = Becomes([&] { return ShownCursor() == arrow; });
+        const POINT overEdit = Middle(edit);
+        SetCursorPos(overEdit.x, overEdit.y);
+        beamOverEdit = Becomes([&] { return ShownCursor() == SystemCursor(IDC_IBEAM); });
+        for (const wchar_t typed : std::wstring(L"Порт 7"))
+            PostMessageW(edit, WM_CHAR, typed, 0);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    });
+    QTest::mouseClick(settings, Qt::LeftButton);
+    user.join();
+    watch.stop();
+
+    ASSERT_NE(dialog, nullptr) << "no dialog titled " << KKT_TEST_REGISTER_DIALOG_TITLE_UTF8;
+    EXPECT_EQ(owner, mainWindow);
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(arrowOverOk) << "the cursor over the dialog's button stayed " << ShownCursor();
+    EXPECT_TRUE(beamOverEdit) << "the cursor over the dialog's edit stayed " << ShownCursor();
+    EXPECT_EQ(Count(ServerHostLog(), "Dialog text Порт 7"), 1) << ServerHostLog();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
+
+    // The call is over: the main window takes input again, with its own cursor.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
+    EXPECT_NE(ShownCursor(), wait);
+    // The factory-fresh register has no shift open: its refusal is what a working button shows.
+    QTest::mouseClick(Button("btnCloseSession"), Qt::LeftButton);
+    EXPECT_EQ(Boxes(), std::vector<std::string>({"error: Ошибка 10, Смена не открыта."}));
 }
 
 } // namespace

@@ -172,6 +172,61 @@ def close_shift(ui):
         match_report(lines, ecr_report("1, Смена закрыта", serial, 1), "status after closing the shift")
 
 
+def spot_outside(window, dialog):
+    """A point of a window that a dialog over it leaves uncovered, away from the window's edges."""
+    wx, wy, ww, wh = kktui.extents_of(window)
+    dx, dy, dw, dh = kktui.extents_of(dialog)
+    for x, y in ((wx + 12, wy + wh - 12), (wx + ww - 12, wy + wh - 12), (wx + 12, wy + wh // 2),
+                 (wx + ww - 12, wy + wh // 2), (wx + 12, wy + 12), (wx + ww - 12, wy + 12)):
+        if not (dx <= x < dx + dw and dy <= y < dy + dh):
+            return x, y
+    raise kktui.StepFailed("the dialog covers the whole main window")
+
+
+def settings_dialog_cursor(ui):
+    with ui.step("the cursors before any call"):
+        arrow = ui.cursor_at(kktui.centre(ui.wait_control("push button", "Запрос состояния ККТ")),
+                             "the cursor over a button")
+        # Where the main window stays uncovered by the dialog, wherever the window manager puts it.
+        ui.press("Настройка свойств...")
+        dialog = ui.wait_window(SETTINGS_TITLE)
+        spot = spot_outside(ui.main, dialog)
+        ui.press("Закрыть", dialog)
+        ui.wait_closed(SETTINGS_TITLE)
+        own = ui.cursor_at(spot, "the main window's own cursor")
+
+    with ui.step("the main window waits on the call that shows the dialog, with the wait cursor"):
+        ui.press("Настройка свойств...")
+        dialog = ui.wait_window(SETTINGS_TITLE)
+        wait = ui.cursor_at(spot, "the wait cursor over the waiting main window",
+                            lambda image: image not in (arrow, own))
+
+    with ui.step("the dialog shows its own cursors, not the wait cursor"):
+        label = next(n for n in kktui.descendants(dialog) if kktui.role(n) == "label" and kktui.showing(n))
+        over_dialog = ui.cursor_at(kktui.centre(label), "the arrow over the dialog's text, not the wait cursor",
+                                   lambda image: image == arrow)
+        ui.cursor_picture(wait, "cursor_over_waiting_main_window")
+        ui.cursor_picture(over_dialog, "cursor_over_settings_dialog")
+        edit = ui.edit("Номер нового ФН", dialog)
+        ui.cursor_at(kktui.centre(edit), "the text cursor over the dialog's edit",
+                     lambda image: image not in (arrow, wait))
+        ui.picture("settings_dialog_over_waiting_window", None)
+
+    with ui.step("typing into the dialog's edit"):
+        ui.x_click(edit)
+        ui.chord("Control_L", "a")  # over the number the dialog suggests
+        for digit in "9999078900001234":
+            ui.key(digit)
+        ui.wait_for("the number typed", lambda: kktui.text_of(edit) == "9999078900001234")
+
+    with ui.step("the dialog closed, the main window has its cursor and takes input again"):
+        ui.press("Закрыть", dialog)
+        ui.wait_closed(SETTINGS_TITLE)
+        ui.cursor_at(spot, "the main window's own cursor back", lambda image: image == own)
+        lines = ui.report_after("Запрос состояния ККТ")
+        check_equal(len(lines), len(ecr_report("", "", 0)), "lines of the register status report")
+
+
 def save_report_through_dialog(ui, file_name, replace=False):
     """Chooses "Сохранить отчет..." in the memo's context menu and saves under the name in Qt's own save
     dialog, answering its question about replacing a file when asked. Returns the dialog's title."""
@@ -227,6 +282,7 @@ SCENARIOS = {
     "status_reports": status_reports,
     "close_shift": close_shift,
     "save_report": save_report,
+    "settings_dialog_cursor": settings_dialog_cursor,
 }
 
 if __name__ == "__main__":

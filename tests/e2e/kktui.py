@@ -429,6 +429,19 @@ class Session:
         d.sync()
         d.close()
 
+    def chord(self, *keysym_names):
+        """Holds the keys down in order and lets them go in reverse, as Ctrl+A is typed."""
+        from Xlib import X, XK
+        from Xlib.ext import xtest
+        d = self.x_display()
+        codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in keysym_names]
+        for code in codes:
+            xtest.fake_input(d, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
+        d.close()
+
     def x_click(self, node, button=1):
         """Clicks the middle of a control with a mouse button (3 is the right one), through the X server."""
         import pyatspi
@@ -441,6 +454,40 @@ class Session:
         xtest.fake_input(d, X.ButtonRelease, button)
         d.sync()
         d.close()
+
+    def cursor_image(self):
+        """The pointer's shape as the X server shows it now: its size, hot spot and pixels."""
+        d = self.x_display()
+        d.xfixes_query_version()
+        image = d.xfixes_get_cursor_image(d.screen().root)
+        d.close()
+        return (image.width, image.height, image.xhot, image.yhot, tuple(image.cursor_image))
+
+    def cursor_at(self, point, what, shows=lambda image: True):
+        """Moves the pointer to a point of the screen and waits for the cursor the X server shows there
+        to be one that `shows` accepts, as the window under it sets its cursor once the pointer enters."""
+        from Xlib import X
+        from Xlib.ext import xtest
+        d = self.x_display()
+        xtest.fake_input(d, X.MotionNotify, x=point[0], y=point[1])
+        d.sync()
+        d.close()
+        time.sleep(0.3)  # the window under the pointer has set its cursor
+
+        def settled():
+            image = self.cursor_image()
+            return image if shows(image) else None
+        return self.wait_for(what, settled)
+
+    def cursor_picture(self, image, name):
+        """Writes a cursor image, as cursor_image reads it, as a picture beside the others."""
+        folder = os.environ.get("KKT_SCREENSHOTS") or self.out_dir
+        os.makedirs(folder, exist_ok=True)
+        width, height, pixels = image[0], image[1], image[4]
+        # XFixes gives premultiplied ARGB, one 32-bit value a pixel.
+        rgba = b"".join(bytes(((p >> 16) & 255, (p >> 8) & 255, p & 255, (p >> 24) & 255)) for p in pixels)
+        subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-depth", "8", "rgba:-",
+                        os.path.join(folder, name + ".png")], input=rgba, check=True, timeout=STEP_TIMEOUT)
 
     def context_menu_choose_last(self, node, picture=None):
         """Opens a control's context menu with the right mouse button and chooses its last item by keys,
@@ -506,6 +553,19 @@ class Session:
 # Report line forms, as the memo shows them.
 
 SEPARATOR = " " + "-" * 42
+
+
+def centre(node):
+    """The middle of a control on the screen."""
+    import pyatspi
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return extents.x + extents.width // 2, extents.y + extents.height // 2
+
+
+def extents_of(node):
+    import pyatspi
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return extents.x, extents.y, extents.width, extents.height
 
 
 def value_line(name, value, width=26):

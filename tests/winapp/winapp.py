@@ -3,7 +3,9 @@ prefix where only the test COM server is registered, on a virtual X display with
 window is found by its title and driven with the mouse and keyboard from outside (xdotool), at the
 positions the forms give; pictures of the three pages and of the RNM dialog are written on every run, and
 the status report is read back from the picture by text recognition. A DLL or plugin missing from the zip
-keeps the window from ever appearing, so the test fails.
+keeps the window from ever appearing, so the test fails. "Настройка свойств..." opens the control's own
+settings dialog, a modal Win32 dialog, inside the call: the pointer's shape over it, read from the X server,
+is its own and not the wait cursor; typed into and closed, it hands the main window back with its cursor.
 
 With --no-driver, the machine of a user who has not installed the driver yet: nothing is registered in
 the prefix, the program shows its error box naming the control, and after Enter its main window, with no
@@ -23,6 +25,9 @@ import zipfile
 
 MAIN_TITLE = "Регистрация ККТ"
 RNM_TITLE = "Сформировать РНМ"
+# The test server's settings dialog, opened inside ShowProperties when the server is switched to it.
+DRIVER_DIALOG_TITLE = "Свойства драйвера"
+DRIVER_DIALOG_SWITCH = "ModalDialog=1"
 TEST_PROGID = "KktReg.TestRegister"
 # The control the zip creates when KKTREG_PROGID names none, and the error box's title: the program's
 # file name.
@@ -122,6 +127,9 @@ class Session:
         env.pop("KKTREG_PROGID", None)
         if progid:
             env["KKTREG_PROGID"] = progid
+        # Read by the test server inside this process: its process id, and so its switches' registry key,
+        # is not known before it starts.
+        env["KKT_TEST_REGISTER_SWITCHES"] = DRIVER_DIALOG_SWITCH
         self.program = subprocess.Popen(["sh", "-c", wine], cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.processes.append(self.program)
@@ -188,6 +196,44 @@ class Session:
         x, y, w, h = widget_rect(ui_file, name)
         self.click(window, site[0] + x + w // 2, site[1] + y + h // 2)
 
+    def geometry(self, window):
+        """The window's position and size on the screen."""
+        values = dict(line.split("=", 1) for line in
+                      self.xdotool("getwindowgeometry", "--shell", window).splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def cursor_image(self):
+        """The pointer's shape as the X server shows it now: its size, hot spot and pixels."""
+        from Xlib import display as xdisplay
+        d = xdisplay.Display(self.env["DISPLAY"])
+        try:
+            d.xfixes_query_version()
+            image = d.xfixes_get_cursor_image(d.screen().root)
+            return (image.width, image.height, image.xhot, image.yhot, tuple(image.cursor_image))
+        finally:
+            d.close()
+
+    def cursor_at(self, x, y, what, shows=lambda image: True):
+        """Moves the pointer to a point of the screen and waits until the cursor the X server shows is
+        one that `shows` accepts: the window under the pointer sets its own once the pointer is there."""
+        self.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.3)
+        deadline = time.time() + TIMEOUT / 3
+        while True:
+            image = self.cursor_image()
+            if shows(image):
+                return image
+            if time.time() > deadline:
+                raise Failure("not seen within %d s: %s (the cursor is %dx%d, hot spot %d,%d)"
+                              % (TIMEOUT / 3, what, image[0], image[1], image[2], image[3]))
+            time.sleep(0.3)
+
+    def server_log(self):
+        """The test server's hosting log, as it wrote it into the registry."""
+        wine = ". %s/cmake/wine-env.sh && exec \"$KKT_WINE\" reg query 'HKCU\\Software\\kktreg\\TestRegister' /s" \
+            % self.source
+        return run(["sh", "-c", wine], env=self.env, timeout=120).stdout.decode(errors="replace")
+
     def picture(self, window, name):
         os.makedirs(self.shots, exist_ok=True)
         path = os.path.join(self.shots, name + ".png")
@@ -222,6 +268,28 @@ def scenario(session, zip_path, server):
     session.display()
     session.start(folder)
     main = session.window(MAIN_TITLE)
+
+    # "Настройка свойств...": the control's own dialog, open inside the call while the main window waits.
+    mx, my, _, _ = session.geometry(main)
+    x, y, w, h = widget_rect(connection_ui, "btnGetStatus")
+    over_button = (mx + site[0] + x + w // 2, my + site[1] + y + h // 2)
+    arrow = session.cursor_at(*over_button, what="the cursor over the main window's button")
+    session.press_button(main, site, connection_ui, "btnSettings")
+    dialog = session.window(DRIVER_DIALOG_TITLE)
+    dx, dy, dw, dh = session.geometry(dialog)
+    # Its OK button lies from 34 to 50 of its 60 dialog units of height.
+    session.cursor_at(dx + dw // 2, dy + dh * 42 // 60,
+                      what="the arrow over the dialog's button, not the wait cursor",
+                      shows=lambda image: image == arrow)
+    session.picture(dialog, "driver_dialog")
+    subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=session.env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=10)
+    session.xdotool("type", "--delay", "100", "12345")
+    session.xdotool("key", "Return")
+    session.gone(DRIVER_DIALOG_TITLE)
+    check("Dialog text 12345" in session.server_log(),
+          "the dialog did not take the typed text:\n%s" % session.server_log())
+    session.cursor_at(*over_button, what="the main window's own cursor back", shows=lambda image: image == arrow)
 
     # The Connection page: the status report from the register behind COM, read back from the picture.
     session.press_button(main, site, connection_ui, "btnGetStatus")

@@ -6,8 +6,34 @@
 
 #include <vector>
 
+namespace {
+
+// A program started from outside (kktreg.exe from its zip) gets its switches from its environment, as
+// "<name>=<value>;<name>=<value>": its process, and so the registry key, is not known before it starts.
+void ReadFromEnvironment(std::map<std::wstring, std::wstring>& values) {
+    const DWORD size = GetEnvironmentVariableW(TestRegisterSwitchesVariable, nullptr, 0);
+    if (size == 0)
+        return;
+    std::vector<wchar_t> text(size, L'\0');
+    GetEnvironmentVariableW(TestRegisterSwitchesVariable, text.data(), size);
+    const std::wstring all(text.data());
+    for (size_t from = 0; from < all.size();) {
+        size_t to = all.find(L';', from);
+        if (to == std::wstring::npos)
+            to = all.size();
+        const std::wstring pair = all.substr(from, to - from);
+        const size_t equals = pair.find(L'=');
+        if (equals != std::wstring::npos)
+            values[pair.substr(0, equals)] = pair.substr(equals + 1);
+        from = to + 1;
+    }
+}
+
+} // namespace
+
 Switches Switches::Read() {
     Switches read;
+    ReadFromEnvironment(read.FValues);
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, TestRegisterSwitchesKey().c_str(), 0, KEY_READ, &key) !=
         ERROR_SUCCESS)

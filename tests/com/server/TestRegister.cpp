@@ -1,5 +1,7 @@
 #include "TestRegister.h"
 
+#include "PropertiesDialog.h"
+
 #include "TestRegisterServer.h"
 
 #include "platform/runtime/Exception.h"
@@ -438,6 +440,11 @@ HRESULT TestRegister::Call(const char* name, LONG* result) {
     }
     if (FSwitches.Value(TestSwitch::BlockDuring) == std::wstring(method.begin(), method.end()))
         BlockUntilReleased();
+    if (method == "ShowProperties" && FSwitches.IsOn(TestSwitch::ModalDialog)) {
+        ShowPropertiesDialog(FSite);
+        *result = 0;
+        return S_OK;
+    }
     if (method == "ShowProperties" && FSwitches.IsOn(TestSwitch::DialogOwner)) {
         ShowOwnedWindow();
         *result = 0;

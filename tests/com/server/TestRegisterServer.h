@@ -26,6 +26,9 @@ inline std::wstring TestRegisterSwitchesKey() {
     return L"Software\\kktreg\\TestRegister\\" + TestRegisterSwitchesOwner();
 }
 inline constexpr const wchar_t* kTestRegisterLocalOwner = L"local";
+// Switches also come from this environment variable of the client process, "<name>=<value>;...", for a
+// program started from outside; the registry's values win.
+inline constexpr const wchar_t* TestRegisterSwitchesVariable = L"KKT_TEST_REGISTER_SWITCHES";
 namespace TestSwitch {
 // "plain": an automation object only (no IOleObject, no persistence); "bag": an OLE object initialised
 // through IPersistPropertyBag instead of IPersistStreamInit.
@@ -88,6 +91,9 @@ inline constexpr const wchar_t* AnswerLocale = L"AnswerLocale";
 // as a control finds the owner of its dialogs), writes "Dialog owner <the window's owner handle, in
 // decimal>" to the hosting log ("Dialog owner none" without a site window) and closes it again.
 inline constexpr const wchar_t* DialogOwner = L"DialogOwner";
+// "1": ShowProperties opens the control's own settings dialog, a modal Win32 dialog owned by the site's
+// window, and returns once the user has closed it (see PropertiesDialog.h).
+inline constexpr const wchar_t* ModalDialog = L"ModalDialog";
 // "<method>": that method handles no window message while it runs, as a slow call into a device does:
 // it writes "Blocked <method>" to the hosting log, sets the event TestRegisterCallEntered() and waits
 // until TestRegisterCallRelease() is set. The release stays set, so later calls run straight through.
