@@ -22,5 +22,12 @@ QString DesignFamily(const QString& designed) {
 QFont DesignFont(const QString& designed, int pixelSize) {
     QFont font(DesignFamily(designed));
     font.setPixelSize(pixelSize);
+#if !defined(Q_OS_WIN)
+    // Windows draws the designed faces hinted to whole pixels, and the forms' captions were fitted to
+    // that. fontconfig's usual slight hinting would place glyphs at fractional positions instead: softer
+    // captions of other widths, and each glyph drawn at several sub-pixel offsets before the window
+    // first paints.
+    font.setHintingPreference(QFont::PreferFullHinting);
+#endif
     return font;
 }

@@ -12,5 +12,6 @@
 // The family that shows the designed one here; a family without a stand-in is returned as it is.
 QString DesignFamily(const QString& designed);
 
-// The designed family at a character height in pixels.
+// The designed family at a character height in pixels; outside Windows hinted fully, to whole pixels, as
+// Windows draws it.
 QFont DesignFont(const QString& designed, int pixelSize);

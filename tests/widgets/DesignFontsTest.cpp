@@ -4,6 +4,8 @@
 #include "platform/widgets/DesignFonts.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +34,22 @@ TEST(DesignFonts, EachDesignedFamilyIsShownByAnInstalledFace) {
         EXPECT_EQ(shown.family(), QString::fromLatin1(design.shownHere)) << design.designed;
         EXPECT_EQ(shown.fixedPitch(), design.fixedPitch) << design.designed;
     }
+}
+
+// Windows lays captions out in whole pixels; so do the stand-ins, or a caption would come out wider or
+// narrower than the form it was fitted to.
+TEST(DesignFonts, CaptionsAreWholePixelsWide) {
+    for (const auto& design : kDesigns)
+        for (int pixels : {11, 15}) {
+            const QFontMetricsF metrics(DesignFont(QString::fromLatin1(design.designed), pixels));
+            for (const QString& caption :
+                 {QStringLiteral("Запрос состояния ККТ"), QStringLiteral("01. Подключение"),
+                  QStringLiteral("Настройка свойств...")}) {
+                const qreal width = metrics.horizontalAdvance(caption);
+                EXPECT_EQ(width, std::round(width))
+                    << design.designed << " " << pixels << " px: " << caption.toStdString();
+            }
+        }
 }
 
 TEST(DesignFonts, DesignedNamesMatchInAnyCaseAndOthersStayAsTheyAre) {
