@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -37,6 +38,36 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The caret stays visible and movable in a read-only memo, so the report can be selected and copied.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Text put in by any way at all, this memo's or the edit's own, is laid out in the memo's font.
+    connect(document(), &QTextDocument::contentsChange, this, &TMemo::ApplyDocumentFont);
+}
+
+void TMemo::changeEvent(QEvent* event) {
+    const bool fontChange =
+        event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange;
+    if (fontChange && document()->isEmpty() && !hasFocus()) {
+        // The edit's own handling would only hand the font to the document, which lays out its empty
+        // line in it at once; that waits for the first text or the caret.
+        QAbstractScrollArea::changeEvent(event);
+        FDocumentFontPending = true;
+        return;
+    }
+    if (fontChange)
+        FDocumentFontPending = false;
+    QPlainTextEdit::changeEvent(event);
+}
+
+void TMemo::focusInEvent(QFocusEvent* event) {
+    // The caret is as tall as a line of the memo's font.
+    ApplyDocumentFont();
+    QPlainTextEdit::focusInEvent(event);
+}
+
+void TMemo::ApplyDocumentFont() {
+    if (!FDocumentFontPending)
+        return;
+    FDocumentFontPending = false;
+    document()->setDefaultFont(font());
 }
 
 void TMemo::Clear() {
@@ -50,10 +81,12 @@ void TMemo::Clear() {
 }
 
 void TMemo::AddLine(const QString& line) {
-    if (FUpdateDepth > 0)
+    if (FUpdateDepth > 0) {
         FPendingLines << line;
-    else
+    } else {
+        ApplyDocumentFont();
         appendPlainText(line);
+    }
     Changed();
 }
 
@@ -99,6 +132,8 @@ void TMemo::EndUpdate() {
 
 void TMemo::ApplyPending() {
     // One call for the whole text: the document is laid out once, not once per line.
+    if (FPendingClear || !FPendingLines.isEmpty())
+        ApplyDocumentFont();
     if (FPendingClear)
         setPlainText(FPendingLines.join(QLatin1Char('\n')));
     else if (!FPendingLines.isEmpty())

@@ -6,6 +6,9 @@
 // Beside the edit's own "Copy" and "Select All", its context menu offers "Сохранить отчет...", so a
 // report can leave the program as a text file (for the tax office's online account, or the register's
 // file).
+// An empty memo draws nothing in its own font, so the document takes the memo's font only when text or
+// the caret first needs it: laying out the empty line at once would load a face of its own before the
+// window first paints.
 
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -40,15 +43,20 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QStringList DocumentLines() const;
     void Changed();
     void ApplyPending();
+    void ApplyDocumentFont();
 
     int FUpdateDepth = 0;
     bool FChangedInUpdate = false;
     int FRedrawCount = 0;
+    // The memo's font has changed while the document was empty and had no caret showing.
+    bool FDocumentFontPending = false;
     // What an open bracket has done to the text so far: whether it cleared the memo, and the lines that
     // follow the memo's text (or replace it, after a clear).
     bool FPendingClear = false;

@@ -2,11 +2,15 @@
 
 #include "platform/widgets/ReportMemo.h"
 #include "QtPrinters.h"
+#include "platform/widgets/DesignFonts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -165,6 +169,87 @@ TEST(TMemo, ABracketedReportLongerThanTheMemoShowsItsTopOnceTheEventsAreHandled)
         EXPECT_EQ(memo.verticalScrollBar()->value(), 0) << "report " << report;
         EXPECT_EQ(memo.textCursor().position(), 0);
     }
+}
+
+// The memo hands its font to the document only when text or the caret needs it. Whatever way that
+// happens, the memo must look as an edit given the font at once: the same line height, the same caret.
+TEST(TMemo, TextAndCaretAreInTheMemosFontHoweverTheyArrive) {
+    const QFont memoFont = DesignFont(QStringLiteral("Courier New"), 15);
+    const QFont otherFont = DesignFont(QStringLiteral("Courier New"), 22);
+    // The caret shows in the edit that has the focus, in a window of its own.
+    const auto focusIn = [](QPlainTextEdit& edit) {
+        edit.show();
+        edit.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        edit.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(edit.hasFocus());
+    };
+    struct Story {
+        const char* name;
+        std::function<void(QPlainTextEdit&)> act;
+    };
+    const Story stories[] = {
+        {"a line added", [](QPlainTextEdit& edit) { edit.appendPlainText(QStringLiteral(" Режим: ")); }},
+        {"text set by the edit itself",
+         [](QPlainTextEdit& edit) { edit.setPlainText(QStringLiteral("x\ny")); }},
+        {"the caret shown in the empty memo", focusIn},
+        {"a second font while still empty, then a line",
+         [&](QPlainTextEdit& edit) {
+             edit.setFont(otherFont);
+             edit.appendPlainText(QStringLiteral("x"));
+         }},
+        {"a line, then a second font",
+         [&](QPlainTextEdit& edit) {
+             edit.appendPlainText(QStringLiteral("x"));
+             edit.setFont(otherFont);
+         }},
+        {"the caret shown, then a second font",
+         [&](QPlainTextEdit& edit) {
+             focusIn(edit);
+             edit.setFont(otherFont);
+         }},
+    };
+    for (const Story& story : stories) {
+        QPlainTextEdit plain;
+        plain.setFont(memoFont);
+        TMemo memo;
+        memo.setFont(memoFont);
+        story.act(plain);
+        story.act(memo);
+        EXPECT_EQ(memo.document()->defaultFont(), plain.document()->defaultFont()) << story.name;
+        // The memo keeps its scroll bar, so only heights compare.
+        const auto lineHeight = [](const QPlainTextEdit& edit) {
+            return edit.document()
+                ->documentLayout()
+                ->blockBoundingRect(edit.document()->firstBlock())
+                .height();
+        };
+        EXPECT_EQ(lineHeight(memo), lineHeight(plain)) << story.name;
+        EXPECT_EQ(memo.cursorRect().height(), plain.cursorRect().height()) << story.name;
+    }
+}
+
+TEST(TMemo, ALineAddedByTheMemoIsInItsFont) {
+    const QFont memoFont = DesignFont(QStringLiteral("Courier New"), 15);
+    QPlainTextEdit plain;
+    plain.setFont(memoFont);
+    plain.appendPlainText(QStringLiteral(" x"));
+    TMemo added;
+    added.setFont(memoFont);
+    added.AddLine(QStringLiteral(" x"));
+    TMemo bracketed;
+    bracketed.setFont(memoFont);
+    {
+        MemoUpdate update(bracketed);
+        bracketed.AddLine(QStringLiteral(" x"));
+    }
+    const auto lineHeight = [](const QPlainTextEdit& edit) {
+        return edit.document()->documentLayout()->blockBoundingRect(edit.document()->firstBlock()).height();
+    };
+    EXPECT_EQ(lineHeight(added), lineHeight(plain));
+    EXPECT_EQ(lineHeight(bracketed), lineHeight(plain));
+    EXPECT_EQ(added.document()->defaultFont(), memoFont);
+    EXPECT_EQ(bracketed.document()->defaultFont(), memoFont);
 }
 
 } // namespace
