@@ -1,12 +1,19 @@
 #pragma once
+// The program's icon at the sizes the desktop asks for, from pixels kkticon drew at build time: drawing
+// five sizes with antialiasing at every start would delay the first window for nothing.
 
 #include <QIcon>
-#include <QImage>
+#include <QtGlobal>
 
-// The program's icon: a cash register with a receipt, drawn at the sizes the desktop asks for, so the
-// program ships no image files.
+#include <span>
+
+struct AppIconPixels {
+    int size;
+    // size × size premultiplied ARGB pixels, row by row.
+    const quint32* argb;
+};
+
+// Written by kkticon into the build folder.
+std::span<const AppIconPixels> BuiltAppIconPixels();
+
 QIcon AppIcon();
-
-// The same drawing at one size, without a running application: the Windows build makes the
-// executable's .ico from it.
-QImage AppIconImage(int size);

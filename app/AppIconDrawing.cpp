@@ -1,7 +1,6 @@
-#include "app/AppIcon.h"
+#include "app/AppIconDrawing.h"
 
 #include <QPainter>
-#include <QPixmap>
 
 QImage AppIconImage(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -28,11 +27,4 @@ QImage AppIconImage(int size) {
             p.drawRect(QRectF(6.5 + col * 5, 22 + row * 3.5, 3.5, 2.2));
     p.end();
     return image;
-}
-
-QIcon AppIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
-    return icon;
 }

@@ -24,7 +24,8 @@ file(GLOB KKT_GUI_HEADERS CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/emulator/dialog/*.h
     ${PROJECT_SOURCE_DIR}/app/*.h)
 
-add_library(kktgui STATIC ${KKT_GUI_SOURCES} ${KKT_GUI_HEADERS})
+include(${PROJECT_SOURCE_DIR}/cmake/KktIconTool.cmake)
+add_library(kktgui STATIC ${KKT_GUI_SOURCES} ${KKT_GUI_HEADERS} ${KKT_ICON_PIXELS})
 set_target_properties(kktgui PROPERTIES AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/app;${PROJECT_SOURCE_DIR}/pages;${PROJECT_SOURCE_DIR}/emulator/dialog")
 target_link_libraries(kktgui PUBLIC kktcore Qt6::Widgets Qt6::Xml)
 # Under X11 the age of an input event is told by the X server's clock, read through a connection of

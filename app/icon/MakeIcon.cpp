@@ -1,8 +1,10 @@
-// Build tool of the Windows program: writes the program's icon, as drawn in code, into an .ico file for
-// the executable's resources. Each size is stored as PNG, which the desktop reads since Windows Vista.
+// Build tool: writes the program's icon, as drawn in code, either as the pixels the program shows
+// (a C++ source) or into an .ico file for the Windows executable's resources. In the .ico each size is
+// stored as PNG, which the desktop reads since Windows Vista.
 // Usage: kkticon <output.ico>
+//        kkticon --pixels <output.cpp>
 
-#include "app/AppIcon.h"
+#include "app/AppIconDrawing.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,10 +13,13 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-const int kSizes[] = {16, 24, 32, 48, 64, 256};
+const int kIcoSizes[] = {16, 24, 32, 48, 64, 256};
+// The sizes a window shows; 256 is for the executable's large views only.
+const int kWindowSizes[] = {16, 24, 32, 48, 64};
 
 void PutWord(QByteArray& out, quint16 value) {
     const quint16 le = qToLittleEndian(value);
@@ -26,15 +31,48 @@ void PutDword(QByteArray& out, quint32 value) {
     out.append(reinterpret_cast<const char*>(&le), sizeof le);
 }
 
+bool WriteFile(const char* name, const QByteArray& bytes) {
+    QFile file(QString::fromLocal8Bit(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "kkticon: cannot write %s\n", name);
+        return false;
+    }
+    return true;
+}
+
+QByteArray PixelsSource() {
+    QByteArray source = "// Written by kkticon from the drawing in app/AppIconDrawing.cpp.\n"
+                        "#include \"app/AppIcon.h\"\n\nnamespace {\n";
+    for (int size : kWindowSizes) {
+        const QImage image = AppIconImage(size);
+        source += "const quint32 kIcon" + QByteArray::number(size) + "[] = {";
+        for (int y = 0; y < size; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            source += "\n   ";
+            for (int x = 0; x < size; ++x)
+                source += " 0x" + QByteArray::number(row[x], 16).rightJustified(8, '0') + ",";
+        }
+        source += "\n};\n";
+    }
+    source += "const AppIconPixels kPixels[] = {";
+    for (int size : kWindowSizes)
+        source += "{" + QByteArray::number(size) + ", kIcon" + QByteArray::number(size) + "}, ";
+    source += "};\n} // namespace\n\n"
+              "std::span<const AppIconPixels> BuiltAppIconPixels() {\n    return kPixels;\n}\n";
+    return source;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 3 && std::strcmp(argv[1], "--pixels") == 0)
+        return WriteFile(argv[2], PixelsSource()) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: kkticon <output.ico>\n");
+        std::fprintf(stderr, "usage: kkticon <output.ico> | kkticon --pixels <output.cpp>\n");
         return 2;
     }
     QList<QByteArray> images;
-    for (int size : kSizes) {
+    for (int size : kIcoSizes) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -50,7 +88,7 @@ int main(int argc, char* argv[]) {
     PutWord(ico, static_cast<quint16>(images.size()));
     quint32 offset = 6 + 16 * static_cast<quint32>(images.size());
     for (int i = 0; i < images.size(); ++i) {
-        const int size = kSizes[i];
+        const int size = kIcoSizes[i];
         ico.append(static_cast<char>(size >= 256 ? 0 : size)); // 0 stands for 256
         ico.append(static_cast<char>(size >= 256 ? 0 : size));
         ico.append('\0'); // no palette
@@ -64,10 +102,5 @@ int main(int argc, char* argv[]) {
     for (const QByteArray& image : images)
         ico.append(image);
 
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::WriteOnly) || file.write(ico) != ico.size()) {
-        std::fprintf(stderr, "kkticon: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return WriteFile(argv[1], ico) ? 0 : 1;
 }
