@@ -4,7 +4,6 @@
 // window.
 
 #include <QByteArray>
-#include <QDomElement>
 #include <QString>
 #include <array>
 #include <optional>
@@ -45,11 +44,11 @@ QByteArray BuildOFDTemplate(const OFDTemplateValues& values);
 // the file. Either way no values come
 // back, so a caller applies a template whole or not at all. Elements are found by their exact names,
 // in any order; other elements, attributes and repeated elements are ignored.
+// Each value is the text of the first child of the root with that exact name: the empty text when
+// there is none or it holds nothing, else its single piece of text or character data, references
+// resolved. Text of blanks alone outside character data is layout and holds nothing; a comment, a
+// processing instruction, an element or a second piece of character data makes the element broken.
 std::optional<OFDTemplateValues> ParseOFDTemplate(const QByteArray& data);
-
-// The text of the first child element of that exact name, or the empty text when there is none.
-// Raises Exception when that element holds anything but a single piece of text or character data.
-QString GetChildText(const QDomElement& element, const QString& name);
 
 // Replaces the file atomically: either the whole new template is in place, or the file that was there
 // stays as it was. Raises Exception with the system's reason.
