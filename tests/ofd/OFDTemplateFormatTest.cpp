@@ -236,6 +236,9 @@ TEST(OFDTemplateFormat, EachDocumentReadsAsTheseValuesOrThisMessage) {
         // documents that are not well-formed: the reader's reason and where it stopped
         {"an element left open", Document("  <User>Магазин\n"),
          "Ошибка XML в строке 4, позиции 12: Opening and ending tag mismatch."},
+        {"a broken element before the document breaks",
+         Document("  <User><b/></User>\n  <OFDPort>1</Port>\n"),
+         "Ошибка XML в строке 4, позиции 19: Opening and ending tag mismatch."},
         {"the root left open", "<OFDParams>\n  <User>Магазин</User>\n",
          "Ошибка XML в строке 3, позиции 0: Premature end of document."},
         {"a bare ampersand", Document("  <User>Рога & копыта</User>\n"),
