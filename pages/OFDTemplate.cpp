@@ -77,8 +77,9 @@ QString EscapeText(const QString& value) {
     return text;
 }
 
-// What loading takes from one of the ten elements, the first of its name directly under the root: the
-// nodes it holds, counted as a document tree holds them.
+// What loading takes from one of the ten elements, the first of its name directly under the root: how
+// many nodes it holds directly, as a document tree counts them (each piece of text or character data,
+// element, comment, processing instruction and unresolved reference is one), and the first of them.
 struct ElementContent {
     bool found = false;
     qint64 line = 0; // where its start tag ends
