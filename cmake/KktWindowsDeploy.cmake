@@ -20,7 +20,7 @@ endif()
 file(GLOB KKT_RUNTIME_DLLS ${qt}/bin/libstdc++-6.dll ${qt}/bin/libgcc_s_*.dll ${qt}/bin/libwinpthread-1.dll)
 
 install(TARGETS kktreg RUNTIME DESTINATION .)
-install(FILES ${qt}/bin/Qt6Core.dll ${qt}/bin/Qt6Gui.dll ${qt}/bin/Qt6Widgets.dll ${qt}/bin/Qt6Xml.dll
+install(FILES ${qt}/bin/Qt6Core.dll ${qt}/bin/Qt6Gui.dll ${qt}/bin/Qt6Widgets.dll
               ${KKT_RUNTIME_DLLS}
         DESTINATION .)
 install(FILES ${qt}/plugins/platforms/qwindows.dll DESTINATION platforms)

@@ -4,13 +4,14 @@
 #include "platform/widgets/AtomicSave.h"
 #include "platform/widgets/QtText.h"
 
-#include <QDomDocument>
+#include <QCoreApplication>
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace {
 
 const QString kRootName = QStringLiteral("OFDParams");
-constexpr int kIndent = 2;
+const QLatin1String kIndent("  ");
 
 [[noreturn]] void Fail(const QString& message) {
     throw Exception(FromQString(message));
@@ -53,11 +54,145 @@ const std::array<OFDTemplateElement, 10> kReadOrder = {{
     {"TaxOfficeURL", &OFDTemplateValues::TaxOfficeURL},
 }};
 
-QDomElement FindTopLevelRoot(const QDomDocument& document) {
-    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling())
-        if (node.isElement() && node.toElement().tagName() == kRootName)
-            return node.toElement();
-    return {};
+// Character data in the one form every template has been written in: the less-than and the ampersand
+// always escaped, the greater-than only where it would close "]]>", and a carriage return as a
+// reference, since a reader turns a literal one into a line feed. Quotes and the rest stay as they are,
+// so saving the same values again gives the same bytes.
+QString EscapeText(const QString& value) {
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'<')
+            text += QLatin1String("&lt;");
+        else if (c == u'&')
+            text += QLatin1String("&amp;");
+        else if (c == u'>' && i >= 2 && value[i - 1] == u']' && value[i - 2] == u']')
+            text += QLatin1String("&gt;");
+        else if (c == u'\r')
+            text += QLatin1String("&#xd;");
+        else
+            text += c;
+    }
+    return text;
+}
+
+// What loading takes from one of the ten elements, the first of its name directly under the root: how
+// many nodes it holds directly, as a document tree counts them (each piece of text or character data,
+// element, comment, processing instruction and unresolved reference is one), and the first of them.
+struct ElementContent {
+    bool found = false;
+    qint64 line = 0; // where its start tag ends
+    int nodes = 0;
+    bool firstIsText = false;
+    QString firstText;
+
+    void Add(bool isText, QStringView text = {}) {
+        if (nodes++ == 0) {
+            firstIsText = isText;
+            firstText = text.toString();
+        }
+    }
+};
+
+// The ten elements in the order of kReadOrder, and whether the document's root is OFDParams.
+struct TemplateContent {
+    bool hasRoot = false;
+    std::array<ElementContent, 10> elements;
+};
+
+ElementContent* FirstOfItsName(TemplateContent& content, QStringView name, qint64 line) {
+    for (size_t i = 0; i < kReadOrder.size(); ++i) {
+        if (name != QLatin1String(kReadOrder[i].name))
+            continue;
+        ElementContent& element = content.elements[i];
+        if (element.found)
+            return nullptr; // a repeat: the first one counts
+        element.found = true;
+        element.line = line;
+        return &element;
+    }
+    return nullptr;
+}
+
+// Text of blanks alone lays out the file and holds no value, whichever blanks they are; in character
+// data it is the value.
+bool HoldsText(const QXmlStreamReader& reader) {
+    return reader.isCDATA() || !reader.text().trimmed().isEmpty();
+}
+
+[[noreturn]] void FailNotWellFormed(const QXmlStreamReader& reader, const QString& reason) {
+    Fail(QStringLiteral("Ошибка XML в строке %1, позиции %2: %3")
+             .arg(reader.lineNumber())
+             .arg(reader.columnNumber())
+             .arg(reason));
+}
+
+// Qt's document parser refuses a document type after the root, or a second one, though the reader
+// takes both; these are its words, which the Russian Qt translation the program loads carries.
+[[noreturn]] void FailMisplacedDocumentType(const QXmlStreamReader& reader, const char* reason) {
+    FailNotWellFormed(reader, QCoreApplication::translate("QDomParser", reason));
+}
+
+// Reads the whole document: a document that is not well-formed is refused whatever its elements hold.
+TemplateContent ReadContent(QXmlStreamReader& reader) {
+    TemplateContent content;
+    bool rootStarted = false;
+    bool hasDocumentType = false;
+    int depth = 0; // 1 inside the root, 2 inside one of its children
+    ElementContent* current = nullptr;
+    for (reader.readNext(); !reader.atEnd() && !reader.hasError(); reader.readNext()) {
+        const bool inCurrent = current && depth == 2;
+        switch (reader.tokenType()) {
+        case QXmlStreamReader::DTD:
+            if (rootStarted)
+                FailMisplacedDocumentType(reader, "Unexpected token");
+            if (hasDocumentType)
+                FailMisplacedDocumentType(reader, "Multiple DTD sections are not allowed");
+            hasDocumentType = true;
+            break;
+        case QXmlStreamReader::StartElement:
+            if (inCurrent)
+                current->Add(false);
+            if (depth == 0) {
+                rootStarted = true;
+                content.hasRoot = reader.qualifiedName() == kRootName;
+            } else if (depth == 1 && content.hasRoot) {
+                current = FirstOfItsName(content, reader.qualifiedName(), reader.lineNumber());
+            }
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (--depth == 1)
+                current = nullptr;
+            break;
+        case QXmlStreamReader::Characters:
+            if (inCurrent && HoldsText(reader))
+                current->Add(true, reader.text());
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference: // one the reader could not resolve
+            if (inCurrent)
+                current->Add(false);
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        FailNotWellFormed(reader, reader.errorString());
+    return content;
+}
+
+QString TextOf(const ElementContent& element, const char* name) {
+    if (element.nodes == 0)
+        return {};
+    if (element.nodes == 1 && element.firstIsText)
+        return element.firstText;
+    Fail(QStringLiteral("Ошибка XML в строке %1: элемент %2 должен содержать только текст")
+             .arg(element.line)
+             .arg(QLatin1String(name)));
 }
 
 } // namespace
@@ -76,52 +211,29 @@ const std::array<OFDTemplateElement, 10> kOFDTemplateElements = {{
 }};
 
 QByteArray BuildOFDTemplate(const OFDTemplateValues& values) {
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral(R"(version="1.0" encoding="UTF-8")")));
-    QDomElement root = document.createElement(kRootName);
-    document.appendChild(root);
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + kRootName + u'>' + u'\n';
     for (const auto& element : kOFDTemplateElements) {
         const QString& value = values.*element.value;
         RequireXmlText(element.name, value);
-        QDomElement child = document.createElement(QLatin1String(element.name));
-        // An empty text node keeps the element as a start and an end tag, the form of every other value.
-        child.appendChild(document.createTextNode(value));
-        root.appendChild(child);
+        const QLatin1String name(element.name);
+        // An empty value keeps a start and an end tag, the form of every other value.
+        text += kIndent + u'<' + name + u'>' + EscapeText(value) + QLatin1String("</") + name + u'>' + u'\n';
     }
-    return document.toByteArray(kIndent);
-}
-
-QString GetChildText(const QDomElement& element, const QString& name) {
-    const QDomElement child = element.firstChildElement(name);
-    if (child.isNull())
-        return {};
-    const QDomNode content = child.firstChild();
-    if (content.isNull())
-        return {};
-    if ((content.isText() || content.isCDATASection()) && content.nextSibling().isNull())
-        return content.nodeValue();
-    Fail(QStringLiteral("Ошибка XML в строке %1: элемент %2 должен содержать только текст")
-             .arg(child.lineNumber())
-             .arg(name));
+    text += QLatin1String("</") + kRootName + u'>' + u'\n';
+    return text.toUtf8();
 }
 
 std::optional<OFDTemplateValues> ParseOFDTemplate(const QByteArray& data) {
-    // QDomDocument reads through QXmlStreamReader, which fetches no external entity or DTD and limits
-    // how far internal entities may expand; nothing here may switch that off.
-    QDomDocument document;
-    QString reason;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(data, false, &reason, &line, &column))
-        Fail(QStringLiteral("Ошибка XML в строке %1, позиции %2: %3").arg(line).arg(column).arg(reason));
-
-    const QDomElement root = FindTopLevelRoot(document);
-    if (root.isNull())
+    // QXmlStreamReader fetches no external entity or DTD and limits how far internal entities may
+    // expand; nothing here may switch that off. Names are matched as written, prefixes and all.
+    QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false);
+    const TemplateContent content = ReadContent(reader);
+    if (!content.hasRoot)
         return std::nullopt;
     OFDTemplateValues values;
-    for (const auto& element : kReadOrder)
-        values.*element.value = GetChildText(root, QLatin1String(element.name));
+    for (size_t i = 0; i < kReadOrder.size(); ++i)
+        values.*kReadOrder[i].value = TextOf(content.elements[i], kReadOrder[i].name);
     return values;
 }
 

@@ -4,7 +4,6 @@
 // window.
 
 #include <QByteArray>
-#include <QDomElement>
 #include <QString>
 #include <array>
 #include <optional>
@@ -38,18 +37,18 @@ extern const std::array<OFDTemplateElement, 10> kOFDTemplateElements;
 // carry, since such a file could never be read back.
 QByteArray BuildOFDTemplate(const OFDTemplateValues& values);
 
-// The values of a template, or nothing when the document has no top-level OFDParams element. Raises
-// Exception with the reader's reason and line for a document that is not well-formed, or naming the
-// first of the ten elements that holds anything but a single piece of text, first in the order the page
+// The values of a template, or nothing when the document has no top-level OFDParams element. Each value
+// is the text of the root's first child of that exact name (a prefix is part of the name), in any
+// order; other elements, attributes and repeats are ignored. A missing or empty element gives the empty
+// text, else the element holds one piece of text or of character data, references resolved; text of
+// blanks alone outside character data lays out the file and counts as nothing.
+// Raises Exception with the reader's reason, line and position for a document that is not well-formed;
+// or, when elements hold anything beside their one piece (a second piece, a comment, a processing
+// instruction, an element, a reference left unresolved), naming the first of them in the order the page
 // is filled (OFDServer, OFDPort, Operator, OFDTimeout, then the rest as written), not in the order of
-// the file. Either way no values come
-// back, so a caller applies a template whole or not at all. Elements are found by their exact names,
-// in any order; other elements, attributes and repeated elements are ignored.
+// the file, with the line its start tag ends on. Either way no values come back, so a caller applies a
+// template whole or not at all.
 std::optional<OFDTemplateValues> ParseOFDTemplate(const QByteArray& data);
-
-// The text of the first child element of that exact name, or the empty text when there is none.
-// Raises Exception when that element holds anything but a single piece of text or character data.
-QString GetChildText(const QDomElement& element, const QString& name);
 
 // Replaces the file atomically: either the whole new template is in place, or the file that was there
 // stays as it was. Raises Exception with the system's reason.
