@@ -26,6 +26,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +73,61 @@ POINT Middle(HWND window) {
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
+// Where a dialog centred by the system (the control's) opens: the middle of the work area of the
+// screen its owner is on.
+QPoint WorkAreaMiddle(HWND owner) {
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &screen);
+    return {(screen.rcWork.left + screen.rcWork.right) / 2, (screen.rcWork.top + screen.rcWork.bottom) / 2};
+}
+
+// Types text and then presses Enter as the keyboard does: to whichever window has the keyboard focus.
+void TypeOnTheKeyboard(const std::wstring& text) {
+    std::vector<INPUT> keys;
+    for (const wchar_t typed : text)
+        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT key{};
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = typed;
+            key.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            keys.push_back(key);
+        }
+    for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+        INPUT enter{};
+        enter.type = INPUT_KEYBOARD;
+        enter.ki.wVk = VK_RETURN;
+        enter.ki.dwFlags = up;
+        keys.push_back(enter);
+    }
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// The program's own delay before the wait cursor, counting each time it runs out and the program has
+// shown the wait cursor, however it shows it.
+class CountedDelay final : public CursorDelay {
+public:
+    CountedDelay(std::unique_ptr<CursorDelay> delay, std::atomic<int>& ranOut)
+        : FDelay(std::move(delay)), FRanOut(ranOut) {}
+    void Start(std::function<void()> ranOut) override {
+        FDelay->Start([this, ranOut = std::move(ranOut)] {
+            ranOut();
+            ++FRanOut;
+        });
+    }
+    void Stop() override { FDelay->Stop(); }
+    bool HasRunOut() const override { return FDelay->HasRunOut(); }
+    void WatchCall(const std::vector<std::uintptr_t>& blockedWindows) override {
+        FDelay->WatchCall(blockedWindows);
+    }
+    void EndWatch() override { FDelay->EndWatch(); }
+    void ShownByProgram() override { FDelay->ShownByProgram(); }
+
+private:
+    std::unique_ptr<CursorDelay> FDelay;
+    std::atomic<int>& FRanOut;
+};
+
 class ComMainWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -102,7 +159,9 @@ protected:
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); }
 
     RecordingMessageBoxes boxes;
-    DriverCallWaiting waiting;
+    std::atomic<int> cursorDelaysRunOut{0};
+    DriverCallWaiting waiting{std::make_unique<CountedDelay>(
+        CreateTimerCursorDelay(DriverCallWaiting::kWaitCursorDelayMs), cursorDelaysRunOut)};
     std::unique_ptr<TfmMain> window;
 };
 
@@ -275,6 +334,80 @@ TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMa
     // The factory-fresh register has no shift open: its refusal is what a working button shows.
     QTest::mouseClick(Button("btnCloseSession"), Qt::LeftButton);
     EXPECT_EQ(Boxes(), std::vector<std::string>({"error: Ошибка 10, Смена не открыта."}));
+}
+
+// The user clicks "Настройка свойств..." and leaves the mouse where it is; the control's dialog opens
+// under it. Once the main window shows the wait cursor, the pointer, which has not moved, shows the
+// dialog's own cursor; when the dialog closes, the main window's own cursor is back under it.
+TEST_F(ComMainWindow, TheControlsDialogOpeningUnderTheRestingPointerShowsItsOwnCursorThere) {
+    SetServerSwitch(TestSwitch::ModalDialog, L"1");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    QPushButton* settings = Button("btnSettings");
+    ASSERT_NE(settings, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
+    // The button lies where the dialog will open, in the middle of the screen.
+    const QPoint middle = WorkAreaMiddle(mainWindow);
+    const auto buttonMiddle = [&] { return settings->mapToGlobal(settings->rect().center()); };
+    window->move(window->pos() + middle - buttonMiddle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonMiddle() == middle; }, 10000)) << buttonMiddle().x();
+    // The mouse comes to rest on the button from outside the window, so the window sees it arrive.
+    QCursor::setPos(window->frameGeometry().topLeft() - QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->underMouse(); }, 10000));
+    QCursor::setPos(middle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->underMouse(); }, 10000));
+    const HCURSOR arrow = SystemCursor(IDC_ARROW);
+    const HCURSOR wait = SystemCursor(IDC_WAIT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
+
+    HWND dialog = nullptr;
+    POINT pointer{};
+    bool dialogUnderPointer = false;
+    HWND underPointer = nullptr;
+    bool delayRanOut = false;
+    HCURSOR overTheDialog = nullptr;
+    HCURSOR dialogsOwn = nullptr;
+    std::thread user([&] {
+        if (!Becomes(
+                [&] { return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr; }))
+            return;
+        GetCursorPos(&pointer);
+        // The system shows a dialog once its window is made and laid out.
+        dialogUnderPointer =
+            Becomes([&] { return GetAncestor(WindowFromPoint(pointer), GA_ROOT) == dialog; });
+        underPointer = WindowFromPoint(pointer);
+        delayRanOut = Becomes([&] { return cursorDelaysRunOut > 0; });
+        // Whatever the dialog's thread does with its messages meanwhile has been done.
+        SendMessageW(dialog, WM_NULL, 0, 0);
+        overTheDialog = ShownCursor();
+        dialogsOwn = underPointer == FindWindowExW(dialog, nullptr, L"Edit", nullptr)
+                         ? SystemCursor(IDC_IBEAM)
+                         : arrow;
+        // The dialog has the keyboard: what is typed goes into its edit, and Enter presses its OK.
+        TypeOnTheKeyboard(L"Порт 7");
+        if (!Becomes([&] { return !IsWindow(dialog); }))
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    });
+    QTest::mouseClick(settings, Qt::LeftButton);
+    user.join();
+
+    ASSERT_NE(dialog, nullptr) << "no dialog titled " << KKT_TEST_REGISTER_DIALOG_TITLE_UTF8;
+    ASSERT_EQ(QPoint(pointer.x, pointer.y), middle) << "the pointer moved";
+    ASSERT_TRUE(dialogUnderPointer) << "the dialog did not open under the pointer";
+    ASSERT_TRUE(delayRanOut);
+    EXPECT_NE(overTheDialog, wait) << "the dialog shows the wait cursor";
+    EXPECT_EQ(overTheDialog, dialogsOwn);
+    EXPECT_EQ(Count(ServerHostLog(), "Dialog text Порт 7"), 1) << ServerHostLog();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
+
+    // The call is over, and the pointer, still at rest, is over the button again with its arrow.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(QCursor::pos(), middle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
 }
 
 } // namespace
