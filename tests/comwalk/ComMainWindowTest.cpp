@@ -337,10 +337,23 @@ TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMa
 }
 
 // The user clicks "Настройка свойств..." and leaves the mouse where it is; the control's dialog opens
-// under it. Once the main window shows the wait cursor, the pointer, which has not moved, shows the
-// dialog's own cursor; when the dialog closes, the main window's own cursor is back under it.
-TEST_F(ComMainWindow, TheControlsDialogOpeningUnderTheRestingPointerShowsItsOwnCursorThere) {
+// under it, at once or after the control has worked a while without handling the program's messages (the
+// wait cursor shows over the main window meanwhile). Once the main window shows the wait cursor, the
+// pointer, which has not moved, shows the dialog's own cursor; the dialog takes typing, and when it
+// closes the main window's own cursor is back under the pointer.
+struct RestingPointerCase {
+    const char* name;
+    const wchar_t* blockedBeforeTheDialog; // the method the control first works in without messages
+};
+
+class DialogUnderTheRestingPointer : public ComMainWindow,
+                                     public testing::WithParamInterface<RestingPointerCase> {};
+
+TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWindowsOnceItCloses) {
     SetServerSwitch(TestSwitch::ModalDialog, L"1");
+    const bool blocksFirst = GetParam().blockedBeforeTheDialog != nullptr;
+    if (blocksFirst)
+        SetServerSwitch(TestSwitch::BlockDuring, GetParam().blockedBeforeTheDialog);
     ASSERT_NO_FATAL_FAILURE(ShowWindow());
     QPushButton* settings = Button("btnSettings");
     ASSERT_NE(settings, nullptr);
@@ -352,15 +365,20 @@ TEST_F(ComMainWindow, TheControlsDialogOpeningUnderTheRestingPointerShowsItsOwnC
     const auto buttonMiddle = [&] { return settings->mapToGlobal(settings->rect().center()); };
     window->move(window->pos() + middle - buttonMiddle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return buttonMiddle() == middle; }, 10000)) << buttonMiddle().x();
-    // The mouse comes to rest on the button from outside the window, so the window sees it arrive.
-    QCursor::setPos(window->frameGeometry().topLeft() - QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->underMouse(); }, 10000));
+    // The mouse comes to rest on the button from beneath it, so the window sees it arrive.
+    QCursor::setPos(settings->mapToGlobal(QPoint(settings->width() / 2, settings->height() + 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->underMouse() && !settings->underMouse(); }, 10000));
     QCursor::setPos(middle);
     ASSERT_TRUE(QTest::qWaitFor([&] { return settings->underMouse(); }, 10000));
     const HCURSOR arrow = SystemCursor(IDC_ARROW);
     const HCURSOR wait = SystemCursor(IDC_WAIT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
 
+    const HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str());
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str());
+    ASSERT_NE(entered, nullptr);
+    ASSERT_NE(release, nullptr);
+    bool waitBeforeTheDialog = false;
     HWND dialog = nullptr;
     POINT pointer{};
     bool dialogUnderPointer = false;
@@ -369,6 +387,11 @@ TEST_F(ComMainWindow, TheControlsDialogOpeningUnderTheRestingPointerShowsItsOwnC
     HCURSOR overTheDialog = nullptr;
     HCURSOR dialogsOwn = nullptr;
     std::thread user([&] {
+        if (blocksFirst) {
+            WaitForSingleObject(entered, INFINITE);
+            waitBeforeTheDialog = CursorBecomes(wait);
+            SetEvent(release);
+        }
         if (!Becomes(
                 [&] { return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr; }))
             return;
@@ -392,7 +415,12 @@ TEST_F(ComMainWindow, TheControlsDialogOpeningUnderTheRestingPointerShowsItsOwnC
     });
     QTest::mouseClick(settings, Qt::LeftButton);
     user.join();
+    CloseHandle(release);
+    CloseHandle(entered);
 
+    if (blocksFirst) {
+        ASSERT_TRUE(waitBeforeTheDialog) << "the cursor stayed " << ShownCursor();
+    }
     ASSERT_NE(dialog, nullptr) << "no dialog titled " << KKT_TEST_REGISTER_DIALOG_TITLE_UTF8;
     ASSERT_EQ(QPoint(pointer.x, pointer.y), middle) << "the pointer moved";
     ASSERT_TRUE(dialogUnderPointer) << "the dialog did not open under the pointer";
@@ -406,8 +434,15 @@ TEST_F(ComMainWindow, TheControlsDialogOpeningUnderTheRestingPointerShowsItsOwnC
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(QCursor::pos(), middle);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DialogUnderTheRestingPointer,
+    testing::Values(RestingPointerCase{"OpeningAtOnce", nullptr},
+                    RestingPointerCase{"OpeningAfterWorkWithoutMessages", L"ShowProperties"}),
+    [](const testing::TestParamInfo<RestingPointerCase>& row) { return std::string(row.param.name); });
 
 } // namespace
