@@ -28,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,24 @@ protected:
         return shown;
     }
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); }
+    // The middle of the control's dialog's edit on the screen, from the dialog opened once with
+    // "Настройка свойств..." and closed: the system opens it at the same place each time.
+    QPoint WhereTheDialogsEditOpens() {
+        QPoint found;
+        std::thread user([&] {
+            HWND dialog = nullptr;
+            if (!Becomes([&] {
+                    return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr;
+                }))
+                return;
+            const POINT middle = Middle(FindWindowExW(dialog, nullptr, L"Edit", nullptr));
+            found = {middle.x, middle.y};
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        QTest::mouseClick(Button("btnSettings"), Qt::LeftButton);
+        user.join();
+        return found;
+    }
 
     RecordingMessageBoxes boxes;
     std::atomic<int> cursorDelaysRunOut{0};
@@ -339,12 +358,18 @@ TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMa
 // The user clicks "Настройка свойств..." and leaves the mouse where it is; the control's dialog opens
 // under it, at once or after the control has worked a while without handling the program's messages (the
 // wait cursor shows over the main window meanwhile). Once the main window shows the wait cursor, the
-// pointer, which has not moved, shows the dialog's own cursor; the dialog takes typing, and when it
-// closes the main window's own cursor is back under the pointer.
+// pointer, which has not moved, shows the dialog's own cursor there, its arrow or over its edit the text
+// cursor; the dialog takes typing, and when it closes the main window's own cursor is back under the
+// pointer.
 struct RestingPointerCase {
     const char* name;
     const wchar_t* blockedBeforeTheDialog; // the method the control first works in without messages
+    bool restsOverTheEdit;                 // else over the middle of the dialog, on no control
 };
+
+void PrintTo(const RestingPointerCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DialogUnderTheRestingPointer : public ComMainWindow,
                                      public testing::WithParamInterface<RestingPointerCase> {};
@@ -360,15 +385,16 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
-    // The button lies where the dialog will open, in the middle of the screen.
-    const QPoint middle = WorkAreaMiddle(mainWindow);
+    // The button lies where the dialog will open, in the middle of the screen, or where its edit will.
+    const QPoint resting =
+        GetParam().restsOverTheEdit ? WhereTheDialogsEditOpens() : WorkAreaMiddle(mainWindow);
     const auto buttonMiddle = [&] { return settings->mapToGlobal(settings->rect().center()); };
-    window->move(window->pos() + middle - buttonMiddle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonMiddle() == middle; }, 10000)) << buttonMiddle().x();
+    window->move(window->pos() + resting - buttonMiddle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonMiddle() == resting; }, 10000)) << buttonMiddle().x();
     // The mouse comes to rest on the button from beneath it, so the window sees it arrive.
     QCursor::setPos(settings->mapToGlobal(QPoint(settings->width() / 2, settings->height() + 10)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->underMouse() && !settings->underMouse(); }, 10000));
-    QCursor::setPos(middle);
+    QCursor::setPos(resting);
     ASSERT_TRUE(QTest::qWaitFor([&] { return settings->underMouse(); }, 10000));
     const HCURSOR arrow = SystemCursor(IDC_ARROW);
     const HCURSOR wait = SystemCursor(IDC_WAIT);
@@ -382,10 +408,10 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     HWND dialog = nullptr;
     POINT pointer{};
     bool dialogUnderPointer = false;
-    HWND underPointer = nullptr;
+    bool overTheEdit = false;
+    const int delaysRunOutBefore = cursorDelaysRunOut;
     bool delayRanOut = false;
     HCURSOR overTheDialog = nullptr;
-    HCURSOR dialogsOwn = nullptr;
     std::thread user([&] {
         if (blocksFirst) {
             WaitForSingleObject(entered, INFINITE);
@@ -399,14 +425,11 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
         // The system shows a dialog once its window is made and laid out.
         dialogUnderPointer =
             Becomes([&] { return GetAncestor(WindowFromPoint(pointer), GA_ROOT) == dialog; });
-        underPointer = WindowFromPoint(pointer);
-        delayRanOut = Becomes([&] { return cursorDelaysRunOut > 0; });
+        overTheEdit = WindowFromPoint(pointer) == FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        delayRanOut = Becomes([&] { return cursorDelaysRunOut > delaysRunOutBefore; });
         // Whatever the dialog's thread does with its messages meanwhile has been done.
         SendMessageW(dialog, WM_NULL, 0, 0);
         overTheDialog = ShownCursor();
-        dialogsOwn = underPointer == FindWindowExW(dialog, nullptr, L"Edit", nullptr)
-                         ? SystemCursor(IDC_IBEAM)
-                         : arrow;
         // The dialog has the keyboard: what is typed goes into its edit, and Enter presses its OK.
         TypeOnTheKeyboard(L"Порт 7");
         if (!Becomes([&] { return !IsWindow(dialog); }))
@@ -422,11 +445,12 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
         ASSERT_TRUE(waitBeforeTheDialog) << "the cursor stayed " << ShownCursor();
     }
     ASSERT_NE(dialog, nullptr) << "no dialog titled " << KKT_TEST_REGISTER_DIALOG_TITLE_UTF8;
-    ASSERT_EQ(QPoint(pointer.x, pointer.y), middle) << "the pointer moved";
+    ASSERT_EQ(QPoint(pointer.x, pointer.y), resting) << "the pointer moved";
     ASSERT_TRUE(dialogUnderPointer) << "the dialog did not open under the pointer";
+    ASSERT_EQ(overTheEdit, GetParam().restsOverTheEdit);
     ASSERT_TRUE(delayRanOut);
     EXPECT_NE(overTheDialog, wait) << "the dialog shows the wait cursor";
-    EXPECT_EQ(overTheDialog, dialogsOwn);
+    EXPECT_EQ(overTheDialog, SystemCursor(overTheEdit ? IDC_IBEAM : IDC_ARROW));
     EXPECT_EQ(Count(ServerHostLog(), "Dialog text Порт 7"), 1) << ServerHostLog();
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
 
@@ -435,14 +459,15 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
         QCoreApplication::processEvents();
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(QCursor::pos(), middle);
+    EXPECT_EQ(QCursor::pos(), resting);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DialogUnderTheRestingPointer,
-    testing::Values(RestingPointerCase{"OpeningAtOnce", nullptr},
-                    RestingPointerCase{"OpeningAfterWorkWithoutMessages", L"ShowProperties"}),
+    testing::Values(RestingPointerCase{"OpeningAtOnce", nullptr, false},
+                    RestingPointerCase{"OpeningAfterWorkWithoutMessages", L"ShowProperties", false},
+                    RestingPointerCase{"OpeningWithItsEditUnderThePointer", nullptr, true}),
     [](const testing::TestParamInfo<RestingPointerCase>& row) { return std::string(row.param.name); });
 
 } // namespace
