@@ -164,8 +164,10 @@ protected:
         QPoint found;
         std::thread user([&] {
             HWND dialog = nullptr;
+            // Shown once its controls are made and laid out.
             if (!Becomes([&] {
-                    return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr;
+                    return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr &&
+                           IsWindowVisible(dialog);
                 }))
                 return;
             const POINT middle = Middle(FindWindowExW(dialog, nullptr, L"Edit", nullptr));
