@@ -104,19 +104,40 @@ void TypeOnTheKeyboard(const std::wstring& text) {
     SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
 
-// The program's own delay before the wait cursor, counting each time it runs out and the program has
-// shown the wait cursor, however it shows it.
-class CountedDelay final : public CursorDelay {
+// The program's own delay before the wait cursor, with its watch over calls that handle no messages.
+// Held, it runs out only when the test says so, from any thread: the toolkit notices on a clock of its
+// own that the pointer has left a window for one that opened under it, and a row that needs the dialog
+// open under the pointer before the wait cursor shows cannot leave that to the two clocks.
+class HoldableDelay final : public CursorDelay {
 public:
-    CountedDelay(std::unique_ptr<CursorDelay> delay, std::atomic<int>& ranOut)
-        : FDelay(std::move(delay)), FRanOut(ranOut) {}
-    void Start(std::function<void()> ranOut) override {
-        FDelay->Start([this, ranOut = std::move(ranOut)] {
-            ranOut();
-            ++FRanOut;
-        });
+    explicit HoldableDelay(std::unique_ptr<CursorDelay> delay) : FDelay(std::move(delay)) {}
+    void Hold() { FHeld = true; }
+    // Runs out the held delay on the program's thread, and waits until the program has shown the
+    // wait cursor.
+    bool RunOutAndWait() {
+        const int before = FRunOut;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                if (FRanOut)
+                    FRanOut();
+                ++FRunOut;
+            },
+            Qt::QueuedConnection);
+        return Becomes([&] { return FRunOut > before; });
     }
-    void Stop() override { FDelay->Stop(); }
+    void Start(std::function<void()> ranOut) override {
+        if (FHeld) {
+            FRanOut = std::move(ranOut);
+            FDelay->Start([] {});
+        } else {
+            FDelay->Start(std::move(ranOut));
+        }
+    }
+    void Stop() override {
+        FRanOut = nullptr;
+        FDelay->Stop();
+    }
     bool HasRunOut() const override { return FDelay->HasRunOut(); }
     void WatchCall(const std::vector<std::uintptr_t>& blockedWindows) override {
         FDelay->WatchCall(blockedWindows);
@@ -126,7 +147,9 @@ public:
 
 private:
     std::unique_ptr<CursorDelay> FDelay;
-    std::atomic<int>& FRanOut;
+    bool FHeld = false;
+    std::function<void()> FRanOut;
+    std::atomic<int> FRunOut{0};
 };
 
 class ComMainWindow : public testing::Test {
@@ -180,9 +203,9 @@ protected:
     }
 
     RecordingMessageBoxes boxes;
-    std::atomic<int> cursorDelaysRunOut{0};
-    DriverCallWaiting waiting{std::make_unique<CountedDelay>(
-        CreateTimerCursorDelay(DriverCallWaiting::kWaitCursorDelayMs), cursorDelaysRunOut)};
+    HoldableDelay* cursorDelay =
+        new HoldableDelay(CreateTimerCursorDelay(DriverCallWaiting::kWaitCursorDelayMs));
+    DriverCallWaiting waiting{std::unique_ptr<CursorDelay>(cursorDelay)};
     std::unique_ptr<TfmMain> window;
 };
 
@@ -381,6 +404,7 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     const bool blocksFirst = GetParam().blockedBeforeTheDialog != nullptr;
     if (blocksFirst)
         SetServerSwitch(TestSwitch::BlockDuring, GetParam().blockedBeforeTheDialog);
+    cursorDelay->Hold();
     ASSERT_NO_FATAL_FAILURE(ShowWindow());
     QPushButton* settings = Button("btnSettings");
     ASSERT_NE(settings, nullptr);
@@ -411,7 +435,6 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     POINT pointer{};
     bool dialogUnderPointer = false;
     bool overTheEdit = false;
-    const int delaysRunOutBefore = cursorDelaysRunOut;
     bool delayRanOut = false;
     HCURSOR overTheDialog = nullptr;
     std::thread user([&] {
@@ -428,9 +451,8 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
         dialogUnderPointer =
             Becomes([&] { return GetAncestor(WindowFromPoint(pointer), GA_ROOT) == dialog; });
         overTheEdit = WindowFromPoint(pointer) == FindWindowExW(dialog, nullptr, L"Edit", nullptr);
-        delayRanOut = Becomes([&] { return cursorDelaysRunOut > delaysRunOutBefore; });
-        // Whatever the dialog's thread does with its messages meanwhile has been done.
-        SendMessageW(dialog, WM_NULL, 0, 0);
+        // The delay runs out once the dialog is open under the pointer.
+        delayRanOut = cursorDelay->RunOutAndWait();
         overTheDialog = ShownCursor();
         // The dialog has the keyboard: what is typed goes into its edit, and Enter presses its OK.
         TypeOnTheKeyboard(L"Порт 7");
