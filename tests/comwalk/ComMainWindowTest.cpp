@@ -3,7 +3,8 @@
 // click on "Закрыть смену" queued by the system while a call into the control handles no messages does
 // not run a second time, and the cursor over the window is the wait cursor while such a call lasts. The
 // control's own modal dialog, opened inside ShowProperties, takes typing and shows its own cursor, not the
-// wait cursor, while the main window waits; closed, the main window takes input again with its cursor.
+// wait cursor, while the main window waits, also where it opens under a pointer that does not move then;
+// closed, the main window takes input again with its cursor.
 
 #include "PropertiesDialog.h"
 #include "TestRegisterServer.h"
