@@ -472,8 +472,8 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     ASSERT_NE(dialog, nullptr) << "no dialog titled " << KKT_TEST_REGISTER_DIALOG_TITLE_UTF8;
     ASSERT_EQ(QPoint(pointer.x, pointer.y), resting) << "the pointer moved";
     ASSERT_TRUE(dialogUnderPointer) << "the dialog did not open under the pointer";
-    ASSERT_EQ(overTheEdit, GetParam().restsOverTheEdit);
-    ASSERT_TRUE(delayRanOut);
+    ASSERT_EQ(overTheEdit, GetParam().restsOverTheEdit) << "the pointer is not where the row wants it";
+    ASSERT_TRUE(delayRanOut) << "the program did not show the wait cursor";
     EXPECT_NE(overTheDialog, wait) << "the dialog shows the wait cursor";
     EXPECT_EQ(overTheDialog, SystemCursor(overTheEdit ? IDC_IBEAM : IDC_ARROW));
     EXPECT_EQ(Count(ServerHostLog(), "Dialog text Порт 7"), 1) << ServerHostLog();
@@ -485,7 +485,8 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(QCursor::pos(), resting);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000))
+        << "the cursor over the main window stayed " << ShownCursor();
 }
 
 INSTANTIATE_TEST_SUITE_P(
