@@ -1,10 +1,8 @@
 #include "platform/widgets/CursorUnderPointer.h"
 
 #if defined(_WIN32)
-#include <windows.h>
-#endif
 
-#if defined(_WIN32)
+#include <windows.h>
 
 void LetTheWindowUnderThePointerSetItsCursor(const std::vector<std::uintptr_t>& exceptWithin) {
     POINT at;
@@ -15,6 +13,7 @@ void LetTheWindowUnderThePointerSetItsCursor(const std::vector<std::uintptr_t>& 
     // change; and asking it would wait on that thread.
     if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId())
         return;
+    // The waiting windows show the wait cursor the toolkit has just set.
     const HWND topLevel = GetAncestor(under, GA_ROOT);
     for (const std::uintptr_t window : exceptWithin)
         if (reinterpret_cast<HWND>(window) == topLevel)
