@@ -1,5 +1,6 @@
 #include "platform/widgets/BusyWindows.h"
 
+#include "platform/widgets/CursorUnderPointer.h"
 #include "platform/widgets/WaitCursorWatch.h"
 
 #include <QApplication>
@@ -152,6 +153,7 @@ void BusyWindows::ShowWaitCursor() {
     FDelay->ShownByProgram();
     // On the blocked windows alone: an application-wide cursor would also cover the windows that open
     // during the wait, the driver's own dialog among them, and make it look hung.
+    std::vector<std::uintptr_t> native;
     for (const QPointer<QWidget>& window : FBlocked) {
         if (!window)
             continue;
@@ -160,7 +162,12 @@ void BusyWindows::ShowWaitCursor() {
         for (QWidget* child : window->findChildren<QWidget*>())
             if (child->window() == window && child->testAttribute(Qt::WA_SetCursor))
                 ShowWaitCursorOn(child);
+        if (window->internalWinId())
+            native.push_back(static_cast<std::uintptr_t>(window->internalWinId()));
     }
+    // The toolkit may have put the wait cursor on the screen over a dialog that opened under the pointer
+    // at rest (see CursorUnderPointer): that dialog sets its own again.
+    LetTheWindowUnderThePointerSetItsCursor(native);
 }
 
 void BusyWindows::ShowWaitCursorOn(QWidget* widget) {

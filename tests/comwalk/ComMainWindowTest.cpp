@@ -3,7 +3,8 @@
 // click on "Закрыть смену" queued by the system while a call into the control handles no messages does
 // not run a second time, and the cursor over the window is the wait cursor while such a call lasts. The
 // control's own modal dialog, opened inside ShowProperties, takes typing and shows its own cursor, not the
-// wait cursor, while the main window waits; closed, the main window takes input again with its cursor.
+// wait cursor, while the main window waits, also where it opens under a pointer that does not move then;
+// closed, the main window takes input again with its cursor.
 
 #include "PropertiesDialog.h"
 #include "TestRegisterServer.h"
@@ -26,6 +27,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +75,84 @@ POINT Middle(HWND window) {
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
+// Where a dialog centred by the system (the control's) opens: the middle of the work area of the
+// screen its owner is on.
+QPoint WorkAreaMiddle(HWND owner) {
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &screen);
+    return {(screen.rcWork.left + screen.rcWork.right) / 2, (screen.rcWork.top + screen.rcWork.bottom) / 2};
+}
+
+// Types text and then presses Enter as the keyboard does: to whichever window has the keyboard focus.
+void TypeOnTheKeyboard(const std::wstring& text) {
+    std::vector<INPUT> keys;
+    for (const wchar_t typed : text)
+        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT key{};
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = typed;
+            key.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            keys.push_back(key);
+        }
+    for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+        INPUT enter{};
+        enter.type = INPUT_KEYBOARD;
+        enter.ki.wVk = VK_RETURN;
+        enter.ki.dwFlags = up;
+        keys.push_back(enter);
+    }
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// The program's own delay before the wait cursor, with its watch over calls that handle no messages.
+// Held, it runs out only when the test says so, from any thread: the toolkit notices on a clock of its
+// own that the pointer has left a window for one that opened under it, and a row that needs the dialog
+// open under the pointer before the wait cursor shows cannot leave that to the two clocks.
+class HoldableDelay final : public CursorDelay {
+public:
+    explicit HoldableDelay(std::unique_ptr<CursorDelay> delay) : FDelay(std::move(delay)) {}
+    void Hold() { FHeld = true; }
+    // Runs out the held delay on the program's thread, and waits until the program has shown the
+    // wait cursor.
+    bool RunOutAndWait() {
+        const int before = FRunOut;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                if (FRanOut)
+                    FRanOut();
+                ++FRunOut;
+            },
+            Qt::QueuedConnection);
+        return Becomes([&] { return FRunOut > before; });
+    }
+    void Start(std::function<void()> ranOut) override {
+        if (FHeld) {
+            FRanOut = std::move(ranOut);
+            FDelay->Start([] {});
+        } else {
+            FDelay->Start(std::move(ranOut));
+        }
+    }
+    void Stop() override {
+        FRanOut = nullptr;
+        FDelay->Stop();
+    }
+    bool HasRunOut() const override { return FDelay->HasRunOut(); }
+    void WatchCall(const std::vector<std::uintptr_t>& blockedWindows) override {
+        FDelay->WatchCall(blockedWindows);
+    }
+    void EndWatch() override { FDelay->EndWatch(); }
+    void ShownByProgram() override { FDelay->ShownByProgram(); }
+
+private:
+    std::unique_ptr<CursorDelay> FDelay;
+    bool FHeld = false;
+    std::function<void()> FRanOut;
+    std::atomic<int> FRunOut{0};
+};
+
 class ComMainWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -100,9 +182,31 @@ protected:
         return shown;
     }
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); }
+    // The middle of the control's dialog's edit on the screen, from the dialog opened once with
+    // "Настройка свойств..." and closed: the system opens it at the same place each time.
+    QPoint WhereTheDialogsEditOpens() {
+        QPoint found;
+        std::thread user([&] {
+            HWND dialog = nullptr;
+            // Shown once its controls are made and laid out.
+            if (!Becomes([&] {
+                    return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr &&
+                           IsWindowVisible(dialog);
+                }))
+                return;
+            const POINT middle = Middle(FindWindowExW(dialog, nullptr, L"Edit", nullptr));
+            found = {middle.x, middle.y};
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        QTest::mouseClick(Button("btnSettings"), Qt::LeftButton);
+        user.join();
+        return found;
+    }
 
     RecordingMessageBoxes boxes;
-    DriverCallWaiting waiting;
+    HoldableDelay* cursorDelay =
+        new HoldableDelay(CreateTimerCursorDelay(DriverCallWaiting::kWaitCursorDelayMs));
+    DriverCallWaiting waiting{std::unique_ptr<CursorDelay>(cursorDelay)};
     std::unique_ptr<TfmMain> window;
 };
 
@@ -276,5 +380,120 @@ TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMa
     QTest::mouseClick(Button("btnCloseSession"), Qt::LeftButton);
     EXPECT_EQ(Boxes(), std::vector<std::string>({"error: Ошибка 10, Смена не открыта."}));
 }
+
+// The user clicks "Настройка свойств..." and leaves the mouse where it is; the control's dialog opens
+// under it, at once or after the control has worked a while without handling the program's messages (the
+// wait cursor shows over the main window meanwhile). Once the main window shows the wait cursor, the
+// pointer, which has not moved, shows the dialog's own cursor there, its arrow or over its edit the text
+// cursor; the dialog takes typing, and when it closes the main window's own cursor is back under the
+// pointer.
+struct RestingPointerCase {
+    const char* name;
+    const wchar_t* blockedBeforeTheDialog; // the method the control first works in without messages
+    bool restsOverTheEdit;                 // else over the middle of the dialog, on no control
+};
+
+void PrintTo(const RestingPointerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DialogUnderTheRestingPointer : public ComMainWindow,
+                                     public testing::WithParamInterface<RestingPointerCase> {};
+
+TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWindowsOnceItCloses) {
+    SetServerSwitch(TestSwitch::ModalDialog, L"1");
+    const bool blocksFirst = GetParam().blockedBeforeTheDialog != nullptr;
+    if (blocksFirst)
+        SetServerSwitch(TestSwitch::BlockDuring, GetParam().blockedBeforeTheDialog);
+    cursorDelay->Hold();
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    QPushButton* settings = Button("btnSettings");
+    ASSERT_NE(settings, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
+    // The button lies where the dialog will open, in the middle of the screen, or where its edit will.
+    const QPoint resting =
+        GetParam().restsOverTheEdit ? WhereTheDialogsEditOpens() : WorkAreaMiddle(mainWindow);
+    const auto buttonMiddle = [&] { return settings->mapToGlobal(settings->rect().center()); };
+    window->move(window->pos() + resting - buttonMiddle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonMiddle() == resting; }, 10000)) << buttonMiddle().x();
+    // The mouse comes to rest on the button from beneath it, so the window sees it arrive.
+    QCursor::setPos(settings->mapToGlobal(QPoint(settings->width() / 2, settings->height() + 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->underMouse() && !settings->underMouse(); }, 10000));
+    QCursor::setPos(resting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->underMouse(); }, 10000));
+    const HCURSOR arrow = SystemCursor(IDC_ARROW);
+    const HCURSOR wait = SystemCursor(IDC_WAIT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
+
+    const HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str());
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str());
+    ASSERT_NE(entered, nullptr);
+    ASSERT_NE(release, nullptr);
+    bool waitBeforeTheDialog = false;
+    HWND dialog = nullptr;
+    POINT pointer{};
+    bool dialogUnderPointer = false;
+    bool overTheEdit = false;
+    bool delayRanOut = false;
+    HCURSOR overTheDialog = nullptr;
+    std::thread user([&] {
+        if (blocksFirst) {
+            WaitForSingleObject(entered, INFINITE);
+            waitBeforeTheDialog = CursorBecomes(wait);
+            SetEvent(release);
+        }
+        if (!Becomes(
+                [&] { return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr; }))
+            return;
+        GetCursorPos(&pointer);
+        // The system shows a dialog once its window is made and laid out.
+        dialogUnderPointer =
+            Becomes([&] { return GetAncestor(WindowFromPoint(pointer), GA_ROOT) == dialog; });
+        overTheEdit = WindowFromPoint(pointer) == FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        // The delay runs out once the dialog is open under the pointer.
+        delayRanOut = cursorDelay->RunOutAndWait();
+        overTheDialog = ShownCursor();
+        // The dialog has the keyboard: what is typed goes into its edit, and Enter presses its OK.
+        TypeOnTheKeyboard(L"Порт 7");
+        if (!Becomes([&] { return !IsWindow(dialog); }))
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    });
+    QTest::mouseClick(settings, Qt::LeftButton);
+    user.join();
+    CloseHandle(release);
+    CloseHandle(entered);
+
+    if (blocksFirst) {
+        ASSERT_TRUE(waitBeforeTheDialog) << "the cursor stayed " << ShownCursor();
+    }
+    ASSERT_NE(dialog, nullptr) << "no dialog titled " << KKT_TEST_REGISTER_DIALOG_TITLE_UTF8;
+    ASSERT_EQ(QPoint(pointer.x, pointer.y), resting) << "the pointer moved";
+    ASSERT_TRUE(dialogUnderPointer) << "the dialog did not open under the pointer";
+    ASSERT_EQ(overTheEdit, GetParam().restsOverTheEdit) << "the pointer is not where the row wants it";
+    ASSERT_TRUE(delayRanOut) << "the program did not show the wait cursor";
+    EXPECT_NE(overTheDialog, wait) << "the dialog shows the wait cursor";
+    EXPECT_EQ(overTheDialog, SystemCursor(overTheEdit ? IDC_IBEAM : IDC_ARROW));
+    EXPECT_EQ(Count(ServerHostLog(), "Dialog text Порт 7"), 1) << ServerHostLog();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
+
+    // The call is over, and the pointer, still at rest, is over the button again with its arrow.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QCursor::pos(), resting);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000))
+        << "the cursor over the main window stayed " << ShownCursor();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DialogUnderTheRestingPointer,
+    testing::Values(RestingPointerCase{"OpeningAtOnce", nullptr, false},
+                    RestingPointerCase{"OpeningAfterWorkWithoutMessages", L"ShowProperties", false},
+                    RestingPointerCase{"OpeningWithItsEditUnderThePointer", nullptr, true}),
+    [](const testing::TestParamInfo<RestingPointerCase>& row) { return std::string(row.param.name); });
 
 } // namespace
