@@ -454,6 +454,8 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
         overTheEdit = WindowFromPoint(pointer) == FindWindowExW(dialog, nullptr, L"Edit", nullptr);
         // The delay runs out once the dialog is open under the pointer.
         delayRanOut = cursorDelay->RunOutAndWait();
+        // The pointer does not move: whatever the dialog shows from here on, it shows until it does.
+        Becomes([&] { return ShownCursor() != wait; });
         overTheDialog = ShownCursor();
         // The dialog has the keyboard: what is typed goes into its edit, and Enter presses its OK.
         TypeOnTheKeyboard(L"Порт 7");
