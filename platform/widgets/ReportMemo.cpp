@@ -84,6 +84,8 @@ void TMemo::AddLine(const QString& line) {
     if (FUpdateDepth > 0) {
         FPendingLines << line;
     } else {
+        // Ahead of the text, which is then laid out once, in the memo's font (the document's signal
+        // comes only after a first layout in the old one).
         ApplyDocumentFont();
         appendPlainText(line);
     }

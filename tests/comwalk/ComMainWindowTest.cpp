@@ -62,6 +62,25 @@ bool CursorBecomes(HCURSOR cursor) {
     return ShownCursor() == cursor;
 }
 
+// The test server's named events around a call it blocks in: set once the call has entered, and the one
+// that lets it return. Made before the click, so the server finds them; closed when the test ends.
+struct BlockedCallEvents {
+    BlockedCallEvents()
+        : entered(CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str())),
+          release(CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str())) {}
+    ~BlockedCallEvents() {
+        if (release)
+            CloseHandle(release);
+        if (entered)
+            CloseHandle(entered);
+    }
+    BlockedCallEvents(const BlockedCallEvents&) = delete;
+    BlockedCallEvents& operator=(const BlockedCallEvents&) = delete;
+
+    const HANDLE entered;
+    const HANDLE release;
+};
+
 // Waits from another thread until the condition holds.
 template <typename Condition> bool Becomes(Condition condition) {
     for (int tries = 0; tries < 1000 && !condition(); ++tries)
@@ -246,16 +265,15 @@ TEST_F(ComMainWindow, ASecondClickOnCloseShiftQueuedDuringABlockingCallDoesNotCl
     const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
     const QPoint at = closeShift->mapTo(window.get(), closeShift->rect().center());
 
-    const HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str());
-    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str());
-    ASSERT_NE(entered, nullptr);
-    ASSERT_NE(release, nullptr);
+    const BlockedCallEvents call;
+    ASSERT_NE(call.entered, nullptr);
+    ASSERT_NE(call.release, nullptr);
     // The user clicks again while the call runs; the system queues the click for the window's thread.
     std::thread user([&] {
-        WaitForSingleObject(entered, INFINITE);
+        WaitForSingleObject(call.entered, INFINITE);
         PostMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x(), at.y()));
         PostMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x(), at.y()));
-        SetEvent(release);
+        SetEvent(call.release);
     });
     QTest::mouseClick(closeShift, Qt::LeftButton);
     user.join();
@@ -270,8 +288,6 @@ TEST_F(ComMainWindow, ASecondClickOnCloseShiftQueuedDuringABlockingCallDoesNotCl
     QTest::mouseClick(closeShift, Qt::LeftButton);
     EXPECT_EQ(Count(ServerHostLog(), "Blocked PrintReportWithCleaning"), 2) << ServerHostLog();
     EXPECT_EQ(Boxes(), std::vector<std::string>({refusal, refusal}));
-    CloseHandle(release);
-    CloseHandle(entered);
 }
 
 TEST_F(ComMainWindow, TheWaitCursorShowsWhileABlockingCallLastsAndTheArrowOnceItIsOver) {
@@ -287,15 +303,14 @@ TEST_F(ComMainWindow, TheWaitCursorShowsWhileABlockingCallLastsAndTheArrowOnceIt
     const HCURSOR wait = SystemCursor(IDC_WAIT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
 
-    const HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str());
-    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str());
-    ASSERT_NE(entered, nullptr);
-    ASSERT_NE(release, nullptr);
+    const BlockedCallEvents call;
+    ASSERT_NE(call.entered, nullptr);
+    ASSERT_NE(call.release, nullptr);
     bool waitShown = false;
     std::thread user([&] {
-        WaitForSingleObject(entered, INFINITE);
+        WaitForSingleObject(call.entered, INFINITE);
         waitShown = CursorBecomes(wait);
-        SetEvent(release);
+        SetEvent(call.release);
     });
     QTest::mouseClick(closeShift, Qt::LeftButton);
     user.join();
@@ -308,8 +323,6 @@ TEST_F(ComMainWindow, TheWaitCursorShowsWhileABlockingCallLastsAndTheArrowOnceIt
     EXPECT_NE(ShownCursor(), wait);
     QCursor::setPos(closeShift->mapToGlobal(closeShift->rect().center() + QPoint(1, 1)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
-    CloseHandle(release);
-    CloseHandle(entered);
 }
 
 TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMainWindowWaits) {
@@ -427,10 +440,9 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     const HCURSOR wait = SystemCursor(IDC_WAIT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
 
-    const HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, TestRegisterCallEntered().c_str());
-    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, TestRegisterCallRelease().c_str());
-    ASSERT_NE(entered, nullptr);
-    ASSERT_NE(release, nullptr);
+    const BlockedCallEvents call;
+    ASSERT_NE(call.entered, nullptr);
+    ASSERT_NE(call.release, nullptr);
     bool waitBeforeTheDialog = false;
     HWND dialog = nullptr;
     POINT pointer{};
@@ -440,9 +452,9 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     HCURSOR overTheDialog = nullptr;
     std::thread user([&] {
         if (blocksFirst) {
-            WaitForSingleObject(entered, INFINITE);
+            WaitForSingleObject(call.entered, INFINITE);
             waitBeforeTheDialog = CursorBecomes(wait);
-            SetEvent(release);
+            SetEvent(call.release);
         }
         if (!Becomes(
                 [&] { return (dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE)) != nullptr; }))
@@ -465,8 +477,6 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
     });
     QTest::mouseClick(settings, Qt::LeftButton);
     user.join();
-    CloseHandle(release);
-    CloseHandle(entered);
 
     if (blocksFirst) {
         ASSERT_TRUE(waitBeforeTheDialog) << "the cursor stayed " << ShownCursor();
