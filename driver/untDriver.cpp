@@ -10,6 +10,8 @@ namespace {
 // The model parameter that tells whether the device supports a fiscal drive.
 constexpr int32_t kFNSupportParam = 71;
 constexpr int32_t kTableRow = 1;
+// The simulated register's "Нет связи с ККТ".
+constexpr int32_t kNoLinkResult = 1;
 
 // Empty until the program (or a test) installs the backend of its choice.
 DriverBackendFactory& Factory() {
@@ -42,10 +44,18 @@ void FreeDriver() {
     Driver = nullptr;
 }
 
+std::u16string DriverResultMessage(int32_t resultCode) {
+    return u"Ошибка " + IntToStr(resultCode) + u", " + Driver->ResultCodeDescription();
+}
+
 void CheckDriverResult(int32_t resultCode) {
     if (resultCode == 0)
         return;
-    throw Exception(u"Ошибка " + IntToStr(resultCode) + u", " + Driver->ResultCodeDescription());
+    throw Exception(DriverResultMessage(resultCode));
+}
+
+bool IsExchangeFailure(int32_t resultCode) {
+    return resultCode < 0 || resultCode == kNoLinkResult;
 }
 
 std::u16string ReadTableStr(int32_t table, int32_t field) {
@@ -55,9 +65,13 @@ std::u16string ReadTableStr(int32_t table, int32_t field) {
 }
 
 void WriteTableStr(int32_t table, int32_t field, const std::u16string& value) {
+    CheckDriverResult(WriteTableStrResult(table, field, value));
+}
+
+int32_t WriteTableStrResult(int32_t table, int32_t field, const std::u16string& value) {
     SelectField(table, field);
     Driver->SetValueOfFieldString(value);
-    CheckDriverResult(Driver->WriteTable());
+    return Driver->WriteTable();
 }
 
 int32_t ReadTableInt(int32_t table, int32_t field) {
@@ -67,9 +81,13 @@ int32_t ReadTableInt(int32_t table, int32_t field) {
 }
 
 void WriteTableInt(int32_t table, int32_t field, int32_t value) {
+    CheckDriverResult(WriteTableIntResult(table, field, value));
+}
+
+int32_t WriteTableIntResult(int32_t table, int32_t field, int32_t value) {
     SelectField(table, field);
     Driver->SetValueOfFieldInteger(value);
-    CheckDriverResult(Driver->WriteTable());
+    return Driver->WriteTable();
 }
 
 bool IsFNSupported() {

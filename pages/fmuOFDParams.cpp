@@ -4,6 +4,7 @@
 
 #include "driver/untDriver.h"
 #include "driver/untUtils.h"
+#include "pages/OFDSettingsWriting.h"
 #include "pages/OFDTemplate.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/Anchors.h"
@@ -30,6 +31,8 @@ struct RegisterField {
     int32_t table;
     int32_t field;
     FieldKind kind;
+    // The caption's words, by which a message about the field names it.
+    const char16_t* name;
 };
 
 // The fourteen fields in the order they are read, which is the order of the rows. The first ten are
@@ -37,20 +40,20 @@ struct RegisterField {
 // fiscal drive and are never written.
 constexpr size_t kEditableCount = 10;
 const std::array<RegisterField, 14> kFields = {{
-    {&Ui_TfmOFDParams::edtOFDServer, 19, 1, FieldKind::String},
-    {&Ui_TfmOFDParams::edtOFDPort, 19, 2, FieldKind::Integer},
-    {&Ui_TfmOFDParams::edtOFDTimeout, 19, 3, FieldKind::Integer},
-    {&Ui_TfmOFDParams::edtUser, 18, 7, FieldKind::String},
-    {&Ui_TfmOFDParams::edtOperator, 18, 8, FieldKind::String},
-    {&Ui_TfmOFDParams::edtAddress, 18, 9, FieldKind::String},
-    {&Ui_TfmOFDParams::edtOFDName, 18, 10, FieldKind::String},
-    {&Ui_TfmOFDParams::edtOFDUrl, 18, 11, FieldKind::String},
-    {&Ui_TfmOFDParams::edtINNOFD, 18, 12, FieldKind::String},
-    {&Ui_TfmOFDParams::edtTaxOfficeURL, 18, 13, FieldKind::String},
-    {&Ui_TfmOFDParams::edtKKTSerial, 18, 1, FieldKind::String},
-    {&Ui_TfmOFDParams::edtINN, 18, 2, FieldKind::String},
-    {&Ui_TfmOFDParams::edtRNM, 18, 3, FieldKind::String},
-    {&Ui_TfmOFDParams::edtFNSerial, 18, 4, FieldKind::String},
+    {&Ui_TfmOFDParams::edtOFDServer, 19, 1, FieldKind::String, u"Сервер ОФД (URL)"},
+    {&Ui_TfmOFDParams::edtOFDPort, 19, 2, FieldKind::Integer, u"Порт сервера ОФД"},
+    {&Ui_TfmOFDParams::edtOFDTimeout, 19, 3, FieldKind::Integer, u"Тамймаут чтения"},
+    {&Ui_TfmOFDParams::edtUser, 18, 7, FieldKind::String, u"Пользователь"},
+    {&Ui_TfmOFDParams::edtOperator, 18, 8, FieldKind::String, u"Оператор"},
+    {&Ui_TfmOFDParams::edtAddress, 18, 9, FieldKind::String, u"Адрес"},
+    {&Ui_TfmOFDParams::edtOFDName, 18, 10, FieldKind::String, u"Имя ОФД"},
+    {&Ui_TfmOFDParams::edtOFDUrl, 18, 11, FieldKind::String, u"URL ОФД"},
+    {&Ui_TfmOFDParams::edtINNOFD, 18, 12, FieldKind::String, u"ИНН ОФД"},
+    {&Ui_TfmOFDParams::edtTaxOfficeURL, 18, 13, FieldKind::String, u"URL налог. органа"},
+    {&Ui_TfmOFDParams::edtKKTSerial, 18, 1, FieldKind::String, u"Зав. номер ККТ"},
+    {&Ui_TfmOFDParams::edtINN, 18, 2, FieldKind::String, u"ИНН"},
+    {&Ui_TfmOFDParams::edtRNM, 18, 3, FieldKind::String, u"РНМ"},
+    {&Ui_TfmOFDParams::edtFNSerial, 18, 4, FieldKind::String, u"Зав. номер ФН"},
 }};
 
 struct TemplateEdit {
@@ -142,20 +145,18 @@ void TfmOFDParams::btnReadClick() {
 
 void TfmOFDParams::btnWriteClick() {
     LoadedDriver();
-    // Both numbers are converted before the first write: a port that is not a number must not leave a
-    // new server beside the old port in the register.
-    std::array<int32_t, kEditableCount> numbers{};
-    for (size_t row = 0; row < kEditableCount; ++row)
-        if (kFields[row].kind == FieldKind::Integer)
-            numbers[row] = StrToInt(FromQString((ui.get()->*kFields[row].edit)->text()));
-
+    // Both numbers are converted before the register is asked anything: a port that is not a number
+    // must not leave a new server beside the old port in the register.
+    std::vector<SettingsField> fields;
+    std::vector<SettingsValue> values;
     for (size_t row = 0; row < kEditableCount; ++row) {
         const RegisterField& field = kFields[row];
-        if (field.kind == FieldKind::Integer)
-            WriteTableInt(field.table, field.field, numbers[row]);
-        else
-            WriteTableStr(field.table, field.field, FromQString((ui.get()->*field.edit)->text()));
+        const std::u16string text = FromQString((ui.get()->*field.edit)->text());
+        const bool integer = field.kind == FieldKind::Integer;
+        fields.push_back({field.name, field.table, field.field, integer});
+        values.push_back(integer ? SettingsValue{{}, StrToInt(text)} : SettingsValue{text, 0});
     }
+    WriteSettingsUndoingRefusal(fields, values);
     MessageBoxes::Information(kWritten);
 }
 

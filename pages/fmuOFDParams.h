@@ -26,8 +26,9 @@ public:
 
     // Reads the fourteen fields; the edits change only when every read succeeded.
     void btnReadClick();
-    // Writes the ten editable fields after both numbers have converted; a refusal of the register stops
-    // at its field, and only a complete write is reported as a success.
+    // Writes the ten editable fields after both numbers have converted and the register's current values
+    // have been read; a refused field has the fields written before it put back, a failed exchange stops
+    // there, and only a complete write is reported as a success.
     void btnWriteClick();
     void btnOpenFileClick();
     void btnSaveFileClick();

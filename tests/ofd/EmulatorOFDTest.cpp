@@ -101,27 +101,34 @@ TEST_F(EmulatorOFDTest, ReadChangeWriteAndReadBack) {
     EXPECT_EQ(Texts(), kShop + identity);
 }
 
-TEST_F(EmulatorOFDTest, APortTheRegisterRefusesShowsItsErrorAndStopsThere) {
+// The shop's settings are in the register; the engineer types a new server, port 99999 and another
+// operator. The register refuses the port after the server was written: the server goes back.
+TEST_F(EmulatorOFDTest, APortTheRegisterRefusesLeavesTheRegisterAsItWasAndSaysSo) {
+    SetTexts(kShop);
+    Press("btnWrite");
     Press("btnRead");
     const QStringList before = RegisterTexts();
+    ASSERT_EQ(before.mid(0, 10), kShop);
     QStringList typed = kShop;
-    typed[1] = "70000";
+    typed[0] = "new.example";
+    typed[1] = "99999";
+    typed[4] = "Оператор 2";
     SetTexts(typed);
+    boxes.Shown.clear();
 
     Press("btnWrite");
 
-    ASSERT_EQ(boxes.Shown.size(), 1);
-    EXPECT_EQ(boxes.Shown.front().kind, "error");
-    EXPECT_TRUE(boxes.Shown.front().text.startsWith(Refusal(ResultCode::ValueOutOfRange)))
-        << boxes.Shown.front().text.toStdString();
-    EXPECT_TRUE(boxes.Shown.front().text.contains("65535")) << boxes.Shown.front().text.toStdString();
-    // the server before it is written, nothing after it
-    QStringList expected = before;
-    expected[0] = "ofd.example";
-    EXPECT_EQ(RegisterTexts(), expected);
+    EXPECT_EQ(boxes.Shown, QList<ShownBox>({{"error", ApplicationTitle(),
+                                             Refusal(ResultCode::ValueOutOfRange) +
+                                                 ": поле 2 таблицы 19 (порт сервера ОФД), от 0 до 65535\n"
+                                                 "ККТ не приняла значение поля «Порт сервера ОФД».\n"
+                                                 "Прежние значения записаны обратно: «Сервер ОФД (URL)».\n"
+                                                 "Настройки в ККТ остались прежними."}}));
+    EXPECT_EQ(RegisterTexts(), before);
+    EXPECT_EQ(Texts().mid(0, 10), typed);
 }
 
-TEST_F(EmulatorOFDTest, ATooLongOFDINNIsRefusedAfterTheFieldsBeforeIt) {
+TEST_F(EmulatorOFDTest, ATooLongOFDINNHasTheEightFieldsBeforeItWrittenBack) {
     Press("btnRead");
     const QStringList before = RegisterTexts();
     QStringList typed = kShop;
@@ -131,9 +138,30 @@ TEST_F(EmulatorOFDTest, ATooLongOFDINNIsRefusedAfterTheFieldsBeforeIt) {
     Press("btnWrite");
 
     ASSERT_EQ(boxes.Shown.size(), 1);
-    EXPECT_TRUE(boxes.Shown.front().text.startsWith(Refusal(ResultCode::TextTooLong)))
-        << boxes.Shown.front().text.toStdString();
-    EXPECT_EQ(RegisterTexts(), typed.mid(0, 8) + before.mid(8));
+    EXPECT_EQ(
+        boxes.Shown.front().text,
+        Refusal(ResultCode::TextTooLong) +
+            ": поле 12 таблицы 18 (ИНН ОФД), не более 12 символов\n"
+            "ККТ не приняла значение поля «ИНН ОФД».\n"
+            "Прежние значения записаны обратно: «Сервер ОФД (URL)», «Порт сервера ОФД», «Тамймаут чтения», "
+            "«Пользователь», «Оператор», «Адрес», «Имя ОФД», «URL ОФД».\n"
+            "Настройки в ККТ остались прежними.");
+    EXPECT_EQ(RegisterTexts(), before);
+}
+
+TEST_F(EmulatorOFDTest, WithNoLinkToTheRegisterNothingIsWrittenAndTheReadSaysWhy) {
+    const QStringList before = RegisterTexts();
+    ASSERT_TRUE(settings->SetFault(SimulatedFault::NoLink).Ok());
+    SetTexts(kShop);
+
+    Press("btnWrite");
+
+    EXPECT_EQ(boxes.Shown, QList<ShownBox>({{"error", ApplicationTitle(),
+                                             Refusal(ResultCode::NoLink) +
+                                                 "\nНастройки не записаны: не удалось прочитать их текущие "
+                                                 "значения из ККТ."}}));
+    ASSERT_TRUE(settings->SetFault(SimulatedFault::None).Ok());
+    EXPECT_EQ(RegisterTexts(), before);
 }
 
 TEST_F(EmulatorOFDTest, ATemplateCarriesTheSettingsToTheRegister) {

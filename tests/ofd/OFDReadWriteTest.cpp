@@ -148,12 +148,47 @@ const std::vector<Log> kWrites = {
     WriteOf(18, 12, Text, "123"),       WriteOf(18, 13, Text, "tax-site"),
 };
 
-TEST_F(OFDWriteTest, WritesTheTenEditableFieldsInOrderThenSaysSo) {
+// Before the write the register holds server old.ofd:7000, timeout 30, user "Старый пользователь".
+void ScriptEarlierValues(FakeDispatch& fake) {
+    fake.QueueValues(DispId::ValueOfFieldString,
+                     {u"old.ofd", u"Старый пользователь", u"Старый оператор", u"ул. Старая 2", u"ОФД 0",
+                      u"old-site", u"7700000000", u"old-tax"});
+    fake.QueueValues(DispId::ValueOfFieldInteger, {7000, 30});
+}
+
+// The same ten fields written back with those values.
+const std::vector<Log> kRestores = {
+    WriteOf(19, 1, Text, "old.ofd"),
+    WriteOf(19, 2, Number, "7000"),
+    WriteOf(19, 3, Number, "30"),
+    WriteOf(18, 7, Text, "Старый пользователь"),
+    WriteOf(18, 8, Text, "Старый оператор"),
+    WriteOf(18, 9, Text, "ул. Старая 2"),
+    WriteOf(18, 10, Text, "ОФД 0"),
+    WriteOf(18, 11, Text, "old-site"),
+    WriteOf(18, 12, Text, "7700000000"),
+    WriteOf(18, 13, Text, "old-tax"),
+};
+
+const std::vector<Log> kEditableReads(kReads.begin(), kReads.begin() + 10);
+
+// The new values written up to and including the n-th, counted from 1, and the description of its code.
+std::vector<Log> ReadThenWriteUpTo(int lastWrite) {
+    std::vector<Log> calls = kEditableReads;
+    calls.insert(calls.end(), kWrites.begin(), kWrites.begin() + lastWrite);
+    calls.push_back({"get ResultCodeDescription"});
+    return calls;
+}
+
+TEST_F(OFDWriteTest, ReadsTheTenEditableFieldsThenWritesThemInOrderThenSaysSo) {
     SetTexts(kPageTexts);
+    ScriptEarlierValues(fake);
 
     Press("btnWrite");
 
-    EXPECT_EQ(fake.Log, Joined(kWrites));
+    std::vector<Log> calls = kEditableReads;
+    calls.insert(calls.end(), kWrites.begin(), kWrites.end());
+    EXPECT_EQ(fake.Log, Joined(calls));
     EXPECT_EQ(boxes.Shown, QList<ShownBox>({SuccessBox()}));
     // nothing is read back, and the page keeps its texts
     EXPECT_EQ(Texts(), kPageTexts);
@@ -189,6 +224,7 @@ TEST_F(OFDWriteTest, PortAndTimeoutConvertAsThePlatformDoesAndABadOneWritesNothi
             std::vector<Log> writes = kWrites;
             writes[number.edit == std::string("edtOFDPort") ? 1 : 2][3] =
                 "put ValueOfFieldInteger=" + std::to_string(number.value);
+            writes.insert(writes.begin(), kEditableReads.begin(), kEditableReads.end());
             EXPECT_EQ(fake.Log, Joined(writes)) << label;
             EXPECT_EQ(boxes.Shown, QList<ShownBox>({SuccessBox()})) << label;
         } else {
@@ -207,24 +243,209 @@ TEST_F(OFDWriteTest, WithEveryEditEmptyNothingIsWritten) {
     EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("'' is not a valid integer value.")}));
 }
 
-TEST_F(OFDWriteTest, ARefusedWriteStopsAtItsFieldAndIsNotReportedAsSuccess) {
-    for (const int failingWrite : {1, 2, 4, 10}) {
+struct FailedRead {
+    int failingRead; // counted from 1
+    int32_t code;
+    std::u16string description;
+    QString shown;
+};
+
+TEST_F(OFDWriteTest, WhenTheCurrentValuesCannotBeReadNothingIsWritten) {
+    const QString notWritten = "\nНастройки не записаны: не удалось прочитать их текущие значения из ККТ.";
+    const FailedRead failures[] = {
+        {1, 1, u"Нет связи с ККТ", "Ошибка 1, Нет связи с ККТ" + notWritten},
+        {2, -1, u"Нет связи с ККТ", "Ошибка -1, Нет связи с ККТ" + notWritten},
+        {10, 22, u"Неверный номер поля", "Ошибка 22, Неверный номер поля" + notWritten},
+    };
+    for (const auto& failure : failures) {
         fake.Log.clear();
         fake.FailingCalls.clear();
         boxes.Shown.clear();
         SetTexts(kPageTexts);
-        FailCall("WriteTable", fake.Count("WriteTable") + failingWrite, 26,
+        FailCall("ReadTable", fake.Count("ReadTable") + failure.failingRead, failure.code,
+                 failure.description);
+
+        Press("btnWrite");
+
+        EXPECT_EQ(fake.CallCount("WriteTable"), 0) << failure.failingRead;
+        EXPECT_EQ(fake.CallCount("ReadTable"), failure.failingRead);
+        EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(failure.shown)})) << failure.failingRead;
+        EXPECT_EQ(Texts(), kPageTexts);
+    }
+}
+
+TEST_F(OFDWriteTest, AReadThatFailsAsAnAutomationCallWritesNothing) {
+    SetTexts(kPageTexts);
+    fake.FailProperty(DispId::ValueOfFieldInteger);
+
+    Press("btnWrite");
+
+    EXPECT_EQ(fake.CallCount("WriteTable"), 0);
+    EXPECT_EQ(boxes.Shown,
+              QList<ShownBox>(
+                  {ErrorBox("Ошибка вызова свойства\nНастройки не записаны: не удалось прочитать их текущие "
+                            "значения из ККТ.")}));
+}
+
+struct RefusedWrite {
+    int failingWrite; // counted from 1
+    QString shown;
+};
+
+TEST_F(OFDWriteTest, ARefusedFieldHasTheFieldsBeforeItWrittenBackNewestFirst) {
+    const RefusedWrite refusals[] = {
+        {1, "Ошибка 26, Значение вне допустимого диапазона\n"
+            "ККТ не приняла значение поля «Сервер ОФД (URL)».\n"
+            "Настройки в ККТ остались прежними."},
+        {2, "Ошибка 26, Значение вне допустимого диапазона\n"
+            "ККТ не приняла значение поля «Порт сервера ОФД».\n"
+            "Прежние значения записаны обратно: «Сервер ОФД (URL)».\n"
+            "Настройки в ККТ остались прежними."},
+        {4, "Ошибка 26, Значение вне допустимого диапазона\n"
+            "ККТ не приняла значение поля «Пользователь».\n"
+            "Прежние значения записаны обратно: «Сервер ОФД (URL)», «Порт сервера ОФД», «Тамймаут чтения».\n"
+            "Настройки в ККТ остались прежними."},
+        {10, "Ошибка 26, Значение вне допустимого диапазона\n"
+             "ККТ не приняла значение поля «URL налог. органа».\n"
+             "Прежние значения записаны обратно: «Сервер ОФД (URL)», «Порт сервера ОФД», «Тамймаут чтения», "
+             "«Пользователь», «Оператор», «Адрес», «Имя ОФД», «URL ОФД», «ИНН ОФД».\n"
+             "Настройки в ККТ остались прежними."},
+    };
+    for (const auto& refusal : refusals) {
+        fake.Log.clear();
+        fake.FailingCalls.clear();
+        boxes.Shown.clear();
+        SetTexts(kPageTexts);
+        ScriptEarlierValues(fake);
+        FailCall("WriteTable", fake.Count("WriteTable") + refusal.failingWrite, 26,
                  u"Значение вне допустимого диапазона");
 
         Press("btnWrite");
 
-        // the fields before the refused one stay written; nothing after it is tried
-        std::vector<Log> tried(kWrites.begin(), kWrites.begin() + failingWrite);
-        tried.push_back({"get ResultCodeDescription"});
-        EXPECT_EQ(fake.Log, Joined(tried)) << failingWrite;
-        EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("Ошибка 26, Значение вне допустимого диапазона.")}))
-            << failingWrite;
+        // the refused field and those after it are not tried again; those before it get the values
+        // read before the write, the last one written first
+        std::vector<Log> calls = ReadThenWriteUpTo(refusal.failingWrite);
+        for (int row = refusal.failingWrite - 1; row-- > 0;)
+            calls.push_back(kRestores[row]);
+        EXPECT_EQ(fake.Log, Joined(calls)) << refusal.failingWrite;
+        EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(refusal.shown)})) << refusal.failingWrite;
         EXPECT_EQ(Texts(), kPageTexts);
+    }
+}
+
+struct FailedExchange {
+    int failingWrite; // counted from 1
+    int32_t code;
+    QString shown;
+};
+
+TEST_F(OFDWriteTest, AFailedExchangeStopsThereAndSaysWhatEachFieldHolds) {
+    const FailedExchange failures[] = {
+        {1, 1,
+         "Ошибка 1, Нет связи с ККТ\n"
+         "Обмен с ККТ не удался при записи поля «Сервер ОФД (URL)», запись остановлена.\n"
+         "Неизвестно, новое или прежнее значение в ККТ: «Сервер ОФД (URL)».\n"
+         "В ККТ прежние значения: «Порт сервера ОФД», «Тамймаут чтения», «Пользователь», «Оператор», "
+         "«Адрес», «Имя ОФД», «URL ОФД», «ИНН ОФД», «URL налог. органа»."},
+        {3, -1,
+         "Ошибка -1, Нет связи с ККТ\n"
+         "Обмен с ККТ не удался при записи поля «Тамймаут чтения», запись остановлена.\n"
+         "В ККТ новые значения: «Сервер ОФД (URL)», «Порт сервера ОФД».\n"
+         "Неизвестно, новое или прежнее значение в ККТ: «Тамймаут чтения».\n"
+         "В ККТ прежние значения: «Пользователь», «Оператор», «Адрес», «Имя ОФД», «URL ОФД», «ИНН ОФД», "
+         "«URL налог. органа»."},
+        {10, -4,
+         "Ошибка -4, Нет связи с ККТ\n"
+         "Обмен с ККТ не удался при записи поля «URL налог. органа», запись остановлена.\n"
+         "В ККТ новые значения: «Сервер ОФД (URL)», «Порт сервера ОФД», «Тамймаут чтения», "
+         "«Пользователь», «Оператор», «Адрес», «Имя ОФД», «URL ОФД», «ИНН ОФД».\n"
+         "Неизвестно, новое или прежнее значение в ККТ: «URL налог. органа»."},
+    };
+    for (const auto& failure : failures) {
+        fake.Log.clear();
+        fake.FailingCalls.clear();
+        boxes.Shown.clear();
+        SetTexts(kPageTexts);
+        ScriptEarlierValues(fake);
+        FailCall("WriteTable", fake.Count("WriteTable") + failure.failingWrite, failure.code,
+                 u"Нет связи с ККТ");
+
+        Press("btnWrite");
+
+        // not one more write: neither the later fields nor the earlier values
+        EXPECT_EQ(fake.Log, Joined(ReadThenWriteUpTo(failure.failingWrite))) << failure.failingWrite;
+        EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(failure.shown)})) << failure.failingWrite;
+    }
+}
+
+TEST_F(OFDWriteTest, AWriteThatFailsAsAnAutomationCallIsAFailedExchange) {
+    SetTexts(kPageTexts);
+    fake.FailMethod("WriteTable");
+
+    Press("btnWrite");
+
+    EXPECT_EQ(fake.CallCount("WriteTable"), 1);
+    EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(
+                               "Ошибка вызова метода\n"
+                               "Обмен с ККТ не удался при записи поля «Сервер ОФД (URL)», запись "
+                               "остановлена.\n"
+                               "Неизвестно, новое или прежнее значение в ККТ: «Сервер ОФД (URL)».\n"
+                               "В ККТ прежние значения: «Порт сервера ОФД», «Тамймаут чтения», "
+                               "«Пользователь», «Оператор», «Адрес», «Имя ОФД», «URL ОФД», «ИНН ОФД», "
+                               "«URL налог. органа».")}));
+}
+
+struct FailedRestore {
+    int32_t code; // of the second earlier value written back, that of the port
+    int restores; // how many earlier values are tried
+    QString shown;
+};
+
+TEST_F(OFDWriteTest, AnEarlierValueThatCannotBeWrittenBackIsNamed) {
+    // the user (4th write) is refused; the timeout goes back, then the port fails; the fake describes
+    // every code with the one description
+    const FailedRestore failures[] = {
+        {26, 3,
+         "Ошибка 26, Значение вне допустимого диапазона\n"
+         "ККТ не приняла значение поля «Пользователь».\n"
+         "Прежние значения записаны обратно: «Сервер ОФД (URL)», «Тамймаут чтения».\n"
+         "Прежнее значение поля «Порт сервера ОФД» не записано обратно: Ошибка 26, Значение вне допустимого "
+         "диапазона\n"
+         "В ККТ новые значения: «Порт сервера ОФД».\n"
+         "В ККТ прежние значения: «Сервер ОФД (URL)», «Тамймаут чтения», «Пользователь», «Оператор», "
+         "«Адрес», "
+         "«Имя ОФД», «URL ОФД», «ИНН ОФД», «URL налог. органа»."},
+        {1, 2,
+         "Ошибка 26, Значение вне допустимого диапазона\n"
+         "ККТ не приняла значение поля «Пользователь».\n"
+         "Прежние значения записаны обратно: «Тамймаут чтения».\n"
+         "Обмен с ККТ не удался при записи прежнего значения поля «Порт сервера ОФД», возврат остановлен: "
+         "Ошибка 1, Значение вне допустимого диапазона\n"
+         "В ККТ новые значения: «Сервер ОФД (URL)».\n"
+         "Неизвестно, новое или прежнее значение в ККТ: «Порт сервера ОФД».\n"
+         "В ККТ прежние значения: «Тамймаут чтения», «Пользователь», «Оператор», «Адрес», «Имя ОФД», "
+         "«URL ОФД», «ИНН ОФД», «URL налог. органа»."},
+    };
+    for (const auto& failure : failures) {
+        fake.Log.clear();
+        fake.FailingCalls.clear();
+        boxes.Shown.clear();
+        SetTexts(kPageTexts);
+        ScriptEarlierValues(fake);
+        const int before = fake.Count("WriteTable");
+        FailCall("WriteTable", before + 4, 26, u"Значение вне допустимого диапазона");
+        fake.FailingCalls[{"WriteTable", before + 6}] = failure.code;
+
+        Press("btnWrite");
+
+        std::vector<Log> calls = ReadThenWriteUpTo(4);
+        calls.push_back(kRestores[2]);
+        calls.push_back(kRestores[1]);
+        calls.push_back({"get ResultCodeDescription"});
+        if (failure.restores == 3)
+            calls.push_back(kRestores[0]);
+        EXPECT_EQ(fake.Log, Joined(calls)) << failure.code;
+        EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(failure.shown)})) << failure.code;
     }
 }
 

@@ -335,15 +335,18 @@ TEST_F(OFDTemplateFileTest, ALoadedTemplateReachesTheRegisterOnlyThroughWrite) {
     Edit("edtOFDPort")->setText("900");
     Press("btnWrite");
     EXPECT_EQ(boxes.Shown, QList<ShownBox>({SuccessBox()}));
-    // the ten fields and no field of the register's identity
+    // the ten fields and no field of the register's identity (the page reads the ten before it writes)
     QStringList written;
     QString table;
+    QString field;
     for (const std::string& entry : fake.Log) {
         const QString text = QString::fromStdString(entry);
         if (text.startsWith("put TableNumber="))
             table = text.mid(16);
         if (text.startsWith("put FieldNumber="))
-            written << table + "." + text.mid(16);
+            field = text.mid(16);
+        if (text == "call WriteTable")
+            written << table + "." + field;
     }
     EXPECT_EQ(written, QStringList({"19.1", "19.2", "19.3", "18.7", "18.8", "18.9", "18.10", "18.11", "18.12",
                                     "18.13"}));
