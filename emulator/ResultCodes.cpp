@@ -88,15 +88,17 @@ std::u16string DescribeResultCode(ResultCode code) {
     case ResultCode::EncryptionInAutonomousMode:
         return u"Шифрование несовместимо с автономным режимом";
     case ResultCode::NoOFDINN:
+        // The trainer learns where the missing value is filled in, not only which table field lacks it.
         return u"Не задан ИНН ОФД (поле 12 таблицы 18): без него работа с ОФД невозможна, кроме автономного "
-               u"режима";
+               u"режима. Заполните поле «ИНН ОФД» на странице «Настройки ОФД» и запишите настройки в ККТ";
     case ResultCode::FNRegisteredElsewhere:
         return u"ФН зарегистрирован в другой ККТ: нужен другой ФН";
     case ResultCode::FNAlreadyInstalled:
         return u"Этот ФН уже установлен в ККТ";
     case ResultCode::NoUserName:
         return u"Не задано наименование пользователя (поле 7 таблицы 18): без него отчет о регистрации "
-               u"невозможен";
+               u"невозможен. Заполните поле «Пользователь» на странице «Настройки ОФД» и запишите настройки "
+               u"в ККТ";
     case ResultCode::NoSettlementAddress:
         return u"Не задан адрес расчетов (поле 9 таблицы 18): без него отчет о регистрации невозможен";
     case ResultCode::OFDConfirmationOverdue:

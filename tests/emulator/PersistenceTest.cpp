@@ -590,9 +590,11 @@ TEST_P(UnopenedFile, KeepsItsPlaceEveryChangeIsRefusedAndItIsReadAgainAtTheNextC
     // The factory state it shows names no user, and the name cannot be written: registration stops at
     // the missing name before anything would be saved.
     nameOwner = false;
-    EXPECT_ANSWER(Register(), 58,
-                  "Не задано наименование пользователя (поле 7 таблицы 18): без него отчет о регистрации "
-                  "невозможен");
+    EXPECT_ANSWER(
+        Register(), 58,
+        "Не задано наименование пользователя (поле 7 таблицы 18): без него отчет о регистрации "
+        "невозможен. Заполните поле «Пользователь» на странице «Настройки ОФД» и запишите настройки в "
+        "ККТ");
     nameOwner = true;
     EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"emulator-state.json", "emulator.lock"}))
         << "nothing moved aside or written";

@@ -110,7 +110,8 @@ struct ModeCase {
 
 constexpr const char* kEncryptionOffline = "Шифрование несовместимо с автономным режимом";
 constexpr const char* kNoOFDINN = "Не задан ИНН ОФД (поле 12 таблицы 18): без него работа с ОФД невозможна, "
-                                  "кроме автономного режима";
+                                  "кроме автономного режима. Заполните поле «ИНН ОФД» на странице «Настройки "
+                                  "ОФД» и запишите настройки в ККТ";
 
 // Work mode bits: 1 encryption, 2 autonomous, 4 automatic, 8 services, 16 forms of strict
 // accountability, 32 payment agent, 64 bank agent.

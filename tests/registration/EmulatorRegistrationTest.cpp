@@ -123,7 +123,8 @@ TEST_F(EmulatorRegistrationTest, RegisterReadResultsReRegisterAndCloseTheFiscalM
     ASSERT_EQ(boxes.Shown.size(), 2);
     EXPECT_EQ(boxes.Shown[1].kind, "error");
     EXPECT_EQ(boxes.Shown[1].text, "Ошибка 58, Не задано наименование пользователя (поле 7 таблицы 18): без "
-                                   "него отчет о регистрации невозможен.");
+                                   "него отчет о регистрации невозможен. Заполните поле «Пользователь» на "
+                                   "странице «Настройки ОФД» и запишите настройки в ККТ.");
     WriteTableStr(18, 7, u"ООО «Ромашка»");
     WriteTableStr(18, 9, u"г. Москва, ул. Тверская, д. 1");
     const QStringList registration = Act("btnFNRegistration");
