@@ -10,6 +10,7 @@
 // BusyWindows).
 
 #include "platform/widgets/InputClock.h"
+#include "platform/widgets/QtCompat.h"
 #include "platform/widgets/TouchRecords.h"
 
 #include <QAbstractNativeEventFilter>
@@ -32,7 +33,7 @@ public:
     // and so is dropped: the handle of a touch message dropped is closed, since the toolkit never sees it.
     bool Drops(const void* message);
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, NativeEventResult* result) override;
 
     // The message clock now: GetTickCount's; none without Win32.
     static std::optional<quint32> Now();
