@@ -51,10 +51,11 @@ cmake --build "$build" -j "$jobs"
 . cmake/wine-env.sh
 if [ "$arch" = i686 ]; then
     # The tests' own prefix, made now so that a 32-bit program can be shown to run in it before the tests:
-    # in the mode wine-env.sh chooses, else under the emulator, which the tests then inherit.
+    # in the mode wine-env.sh chooses, else under the emulator, which the tests then inherit. It reports
+    # Windows 7, as the 32-bit build's tests have it (cmake/KktWine.cmake).
     prefix="$PWD/$build/wineprefix"
     make_prefix() {
-        sh cmake/wine-prefix.sh "$prefix" || {
+        KKT_WINE_WINDOWS=win7 sh cmake/wine-prefix.sh "$prefix" || {
             echo "Windows tests FAILED ($build): built, but the Wine prefix for its tests could not be made" >&2
             exit 1
         }
