@@ -202,4 +202,21 @@ TEST(StaleMessageFilter,
     DestroyWindow(waiting);
 }
 
+// The system's own records, for a handle that holds none (every handle under Wine, a forged message on
+// Windows): made during the call on the waiting window the message is dropped, made after it, passed.
+TEST(StaleMessageFilter, ATouchMessageWhoseRecordsTheSystemCannotReadIsDroppedOnlyWhenMadeDuringTheCall) {
+    const HWND waiting = CreateWindowExW(0, L"STATIC", L"waiting", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                         nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(waiting);
+    StaleMessageFilter filter;
+    filter.WaitBegan({reinterpret_cast<std::uintptr_t>(waiting)}, 1000);
+    filter.WaitEnded(2000);
+    const LPARAM noRecords = 0x7001;
+    MSG during{waiting, WM_TOUCH, 1, noRecords, kDuring, {}};
+    EXPECT_TRUE(filter.Drops(&during));
+    MSG after{waiting, WM_TOUCH, 1, noRecords, kAfter, {}};
+    EXPECT_FALSE(filter.Drops(&after));
+    DestroyWindow(waiting);
+}
+
 } // namespace
