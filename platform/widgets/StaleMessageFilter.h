@@ -4,32 +4,49 @@
 // events it makes of such messages with the time it reads them, after the call, so their age can only
 // be told from the message itself: its time (GetMessageTime's, GetTickCount's clock) is compared with
 // the call's, before Qt sees the message. Messages that end or follow a press (button and pointer
-// releases, moves, key releases) pass, so that nothing stays pressed. Elsewhere it drops nothing: the
-// toolkit's own events carry the system's time there (see BusyWindows).
+// releases, moves, key releases) pass, so that nothing stays pressed. A finger on Windows 7 comes as
+// WM_TOUCH, which says only in its records whether a point went down or came up (see TouchRecords and
+// DropsTouch). Elsewhere it drops nothing: the toolkit's own events carry the system's time there (see
+// BusyWindows).
 
 #include "platform/widgets/InputClock.h"
+#include "platform/widgets/QtCompat.h"
+#include "platform/widgets/TouchRecords.h"
 
 #include <QAbstractNativeEventFilter>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class StaleMessageFilter final : public QAbstractNativeEventFilter {
 public:
+    explicit StaleMessageFilter(std::unique_ptr<TouchRecords> touches = SystemTouchRecords());
+
     // A wait begins, for these top-level windows (native handles), at this time of the message clock.
     void WaitBegan(const std::vector<std::uintptr_t>& windows, std::optional<quint32> now);
     // Its last call ended.
     void WaitEnded(std::optional<quint32> now);
-    // Whether a message (a Windows MSG) was made on a waiting window during the wait and starts an action.
-    bool IsStale(const void* message) const;
+    // Whether a message (a Windows MSG) was made on a waiting window during the wait and starts an action,
+    // and so is dropped: the handle of a touch message dropped is closed, since the toolkit never sees it.
+    bool Drops(const void* message);
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, NativeEventResult* result) override;
 
     // The message clock now: GetTickCount's; none without Win32.
     static std::optional<quint32> Now();
 
 private:
+    bool MadeOnAWaitingWindowDuringTheWait(const void* message) const;
+    // Whether a touch message is dropped, its handle closed (see the definition for the rule).
+    bool DropsTouch(bool madeDuringTheWait, std::uintptr_t records, unsigned count);
+
+    std::unique_ptr<TouchRecords> FTouches;
+    // The points of contact whose going down was dropped and that have not come up: the toolkit holds
+    // none of them.
+    std::set<std::uint32_t> FTouchesDropped;
     std::vector<std::uintptr_t> FWindows;
     std::optional<quint32> FStarted;
     std::optional<quint32> FEnded;

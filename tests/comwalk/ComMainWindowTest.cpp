@@ -4,7 +4,9 @@
 // not run a second time, and the cursor over the window is the wait cursor while such a call lasts. The
 // control's own modal dialog, opened inside ShowProperties, takes typing and shows its own cursor, not the
 // wait cursor, while the main window waits, also where it opens under a pointer that does not move then;
-// closed, the main window takes input again with its cursor.
+// closed, the main window takes input again with its cursor. A character posted alone on the main window
+// during a call reaches none of its edits; and a pointer resting over a part of the main window that has
+// a window of its own shows the wait cursor as the rest of the window does.
 
 #include "PropertiesDialog.h"
 #include "TestRegisterServer.h"
@@ -19,9 +21,11 @@
 #include "support/gui_RecordingMessageBoxes.h"
 
 #include <QCursor>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -393,6 +397,123 @@ TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMa
     QTest::mouseClick(Button("btnCloseSession"), Qt::LeftButton);
     EXPECT_EQ(Boxes(), std::vector<std::string>({"error: Ошибка 10, Смена не открыта."}));
 }
+
+// A character that comes alone, with no key press before it (as an input method, an on-screen keyboard or
+// another program sends one), posted on the main window while a call into the control handles no
+// messages: the system keeps it for the window's thread until the call is over. It reaches no edit,
+// although the same character posted after the call does.
+TEST_F(ComMainWindow, ACharacterPostedAloneDuringABlockingCallReachesNoEdit) {
+    SetServerSwitch(TestSwitch::BlockDuring, L"ReadTable");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    auto* tasks = window->findChild<QTreeWidget*>(QStringLiteral("lvTasks"));
+    ASSERT_NE(tasks, nullptr);
+    tasks->setCurrentItem(tasks->topLevelItem(2));
+    auto* inn = window->findChild<QLineEdit*>(QStringLiteral("edtINN"));
+    ASSERT_NE(inn, nullptr);
+    ASSERT_TRUE(inn->isVisible());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    inn->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inn->hasFocus(); }, 10000));
+    ASSERT_EQ(inn->text(), QString());
+    const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
+
+    const BlockedCallEvents call;
+    ASSERT_NE(call.entered, nullptr);
+    ASSERT_NE(call.release, nullptr);
+    std::thread user([&] {
+        WaitForSingleObject(call.entered, INFINITE);
+        PostMessageW(mainWindow, WM_CHAR, L'7', 1);
+        SetEvent(call.release);
+    });
+    // Register 18's serial number, read as the pages read it: the call the character comes during.
+    ReadTableStr(18, 1);
+    user.join();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_EQ(Count(ServerHostLog(), "Blocked ReadTable"), 1) << ServerHostLog();
+    EXPECT_EQ(inn->text(), QString());
+    // The edit still has the keyboard, and takes the same character posted now.
+    PostMessageW(mainWindow, WM_CHAR, L'7', 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inn->text() == QStringLiteral("7"); }, 10000))
+        << inn->text().toStdString();
+}
+
+// The pointer rests over a part of the main window with a window of its own (a native child: the task
+// list, whose window is the main window's child, or the "Закрыть смена" button, given one with the page
+// and the site around it), where the system finds that child, not the main window, under the pointer.
+// While a call into the control works without handling messages the wait cursor shows there, as over the
+// rest of the window; once the call is over it is gone.
+struct NativeChildCase {
+    const char* name;
+    const char* child;     // the object name of the widget given a window of its own
+    bool withItsAncestors; // else its window is the main window's own child
+};
+
+void PrintTo(const NativeChildCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PointerOverANativeChild : public ComMainWindow, public testing::WithParamInterface<NativeChildCase> {};
+
+TEST_P(PointerOverANativeChild, ShowsTheWaitCursorWhileABlockingCallLasts) {
+    const NativeChildCase& row = GetParam();
+    SetServerSwitch(TestSwitch::BlockDuring, L"ShowProperties");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    QPushButton* settings = Button("btnSettings");
+    ASSERT_NE(settings, nullptr);
+    auto* child = window->findChild<QWidget*>(QLatin1String(row.child));
+    ASSERT_NE(child, nullptr);
+    child->setAttribute(Qt::WA_DontCreateNativeAncestors, !row.withItsAncestors);
+    child->setAttribute(Qt::WA_NativeWindow);
+    const HWND own = reinterpret_cast<HWND>(child->winId());
+    const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
+    ASSERT_NE(own, mainWindow);
+    ASSERT_EQ(GetParent(own) == mainWindow, !row.withItsAncestors)
+        << "the child's window is not placed as the row wants";
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Near the child's lower left corner, on no item of the list.
+    const QPoint resting = child->mapToGlobal(QPoint(8, child->height() - 8));
+    QCursor::setPos(resting);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return WindowFromPoint({resting.x(), resting.y()}) == own;
+        },
+        10000))
+        << "the pointer is not over the child's own window";
+    const HCURSOR wait = SystemCursor(IDC_WAIT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShownCursor() != wait && ShownCursor() != nullptr; }, 10000));
+
+    const BlockedCallEvents call;
+    ASSERT_NE(call.entered, nullptr);
+    ASSERT_NE(call.release, nullptr);
+    HWND under = nullptr;
+    bool waitShown = false;
+    std::thread user([&] {
+        WaitForSingleObject(call.entered, INFINITE);
+        under = WindowFromPoint({resting.x(), resting.y()});
+        waitShown = CursorBecomes(wait);
+        SetEvent(call.release);
+    });
+    QTest::mouseClick(settings, Qt::LeftButton);
+    user.join();
+
+    ASSERT_EQ(under, own) << "the pointer is not over the child's own window during the call";
+    EXPECT_TRUE(waitShown) << "the cursor stayed " << ShownCursor();
+    EXPECT_EQ(Count(ServerHostLog(), "Blocked ShowProperties"), 1) << ServerHostLog();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() != wait; }, 10000)) << "the wait cursor stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PointerOverANativeChild,
+    testing::Values(NativeChildCase{"TaskList", "lvTasks", false},
+                    NativeChildCase{"ButtonWithThePageAndTheSite", "btnCloseSession", true}),
+    [](const testing::TestParamInfo<NativeChildCase>& row) { return std::string(row.param.name); });
 
 // The user clicks "Настройка свойств..." and leaves the mouse where it is; the control's dialog opens
 // under it, at once or after the control has worked a while without handling the program's messages (the

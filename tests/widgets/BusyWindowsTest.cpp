@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPointingDevice>
 #include <QTabletEvent> // empty without tablet events
 #include <QTest>
 #include <QTouchEvent>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QPointingDevice>
+#endif
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ public:
 protected:
     bool event(QEvent* event) override {
         // Asked before a key press whether a shortcut may take it: no action of its own.
-        if (!event->isInputEvent() || event->type() == QEvent::ShortcutOverride)
+        if (!dynamic_cast<const QInputEvent*>(event) || event->type() == QEvent::ShortcutOverride)
             return QWidget::event(event);
         received.push_back(Name(event->type()));
         event->accept();
@@ -88,13 +90,6 @@ private:
     }
 };
 
-const QPointingDevice* TouchScreen() {
-    static const QPointingDevice device(
-        "touch screen", 7001, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Area, 10, 0);
-    return &device;
-}
-
 using EventMaker = std::function<std::unique_ptr<QInputEvent>()>;
 
 std::unique_ptr<QInputEvent> Mouse(QEvent::Type type) {
@@ -104,6 +99,15 @@ std::unique_ptr<QInputEvent> Mouse(QEvent::Type type) {
                                          Qt::NoModifier);
 }
 
+// One finger at (20, 20) on a touch screen of ten points.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+const QPointingDevice* TouchScreen() {
+    static const QPointingDevice device(
+        "touch screen", 7001, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Area, 10, 0);
+    return &device;
+}
+
 std::unique_ptr<QInputEvent> Touch(QEvent::Type type) {
     const QEventPoint::State state = type == QEvent::TouchBegin    ? QEventPoint::State::Pressed
                                      : type == QEvent::TouchUpdate ? QEventPoint::State::Updated
@@ -111,9 +115,35 @@ std::unique_ptr<QInputEvent> Touch(QEvent::Type type) {
     QEventPoint point(1, state, QPointF(20, 20), QPointF(20, 20));
     return std::make_unique<QTouchEvent>(type, TouchScreen(), Qt::NoModifier, QList<QEventPoint>{point});
 }
+#else
+QTouchDevice* TouchScreen() {
+    static QTouchDevice* const device = [] {
+        auto* screen = new QTouchDevice;
+        screen->setName(QStringLiteral("touch screen"));
+        screen->setType(QTouchDevice::TouchScreen);
+        screen->setCapabilities(QTouchDevice::Position | QTouchDevice::Area);
+        screen->setMaximumTouchPoints(10);
+        return screen;
+    }();
+    return device;
+}
 
-// Qt built without tablet events (the Windows one here) hands a pen's input on as mouse input.
+std::unique_ptr<QInputEvent> Touch(QEvent::Type type) {
+    const Qt::TouchPointState state = type == QEvent::TouchBegin    ? Qt::TouchPointPressed
+                                      : type == QEvent::TouchUpdate ? Qt::TouchPointMoved
+                                                                    : Qt::TouchPointReleased;
+    QTouchEvent::TouchPoint point(1);
+    point.setState(state);
+    point.setPos(QPointF(20, 20));
+    point.setScreenPos(QPointF(20, 20));
+    return std::make_unique<QTouchEvent>(type, TouchScreen(), Qt::NoModifier, state,
+                                         QList<QTouchEvent::TouchPoint>{point});
+}
+#endif
+
+// Qt built without tablet events (the Windows ones here) hands a pen's input on as mouse input.
 #if QT_CONFIG(tabletevent)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 const QPointingDevice* Pen() {
     static const QPointingDevice device(
         "pen", 7002, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
@@ -126,6 +156,14 @@ std::unique_ptr<QInputEvent> PenEvent(QEvent::Type type) {
     return std::make_unique<QTabletEvent>(type, Pen(), QPointF(20, 20), QPointF(20, 20), 0.5, 0.f, 0.f, 0.f,
                                           0., 0.f, Qt::NoModifier, Qt::LeftButton, held);
 }
+#else
+std::unique_ptr<QInputEvent> PenEvent(QEvent::Type type) {
+    const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+    return std::make_unique<QTabletEvent>(type, QPointF(20, 20), QPointF(20, 20), QTabletEvent::Stylus,
+                                          QTabletEvent::Pen, 0.5, 0, 0, 0., 0., 0, Qt::NoModifier, 7002,
+                                          Qt::LeftButton, held);
+}
+#endif
 #endif
 
 struct Input {
