@@ -108,6 +108,13 @@ def read_tables(arch, path):
     return imports, exports
 
 
+def listed(names, shown=8):
+    """Names for a line: a DLL of another build misses hundreds, and the first few tell."""
+    if len(names) <= shown:
+        return ", ".join(names)
+    return "%s and %d more" % (", ".join(names[:shown]), len(names) - shown)
+
+
 def modules_of(folder):
     """Every .exe and .dll below the folder, as paths relative to it, in a stable order."""
     found = []
@@ -156,7 +163,7 @@ def check(folder):
                 missing = [f for f in functions if f not in exported]
                 if missing:
                     refusals.append("imports from %s of the folder what it does not export: %s" %
-                                    (own[dll.lower()], ", ".join(missing)))
+                                    (own[dll.lower()], listed(missing)))
             elif dll.lower() not in system_dlls:
                 refusals.append("imports %s, which is neither in the folder nor a DLL of Windows 7 SP1 (%s)" %
                                 (dll, ", ".join(functions)))
