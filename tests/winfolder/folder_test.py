@@ -53,9 +53,10 @@ def debug_link(arch, path):
 
 
 def check_stripped(arch, folder, symbols):
-    """Every module without symbols or debug information, naming the file that holds them."""
+    """Every module without symbols or debug information, naming the file that holds those it had."""
     problems = []
     modules = []
+    linked = 0
     for root, _, files in os.walk(folder):
         for name in sorted(files):
             if name.lower().endswith((".exe", ".dll")):
@@ -70,8 +71,12 @@ def check_stripped(arch, folder, symbols):
         link = debug_link(arch, path)
         kept = os.path.join(symbols, module + ".debug")
         if link is None:
-            problems.append("%s names no file of its symbols" % module)
-        elif link[0] != os.path.basename(module) + ".debug":
+            # A module that came without symbols (Qt's DLLs do) has none to keep; the program always has.
+            if module == "kktreg.exe":
+                problems.append("%s names no file of its symbols" % module)
+            continue
+        linked += 1
+        if link[0] != os.path.basename(module) + ".debug":
             problems.append("%s names %s for its symbols" % (module, link[0]))
         elif not os.path.exists(kept):
             problems.append("%s: the symbols zip has no %s.debug" % (module, module))
@@ -87,7 +92,7 @@ def check_stripped(arch, folder, symbols):
             module = os.path.relpath(os.path.join(root, name), symbols)[: -len(".debug")]
             if module not in modules:
                 problems.append("the symbols zip holds %s, of no module of the folder" % name)
-    return problems, len(modules)
+    return problems, len(modules), linked
 
 
 def check_readme(folder):
@@ -145,8 +150,8 @@ def main(argv):
         name = os.path.basename(package)[: -len(".zip")]
         folder = os.path.join(work, os.path.basename(package), name)
         symbols = os.path.join(work, os.path.basename(symbols_package), name)
-        stripped, modules = check_stripped(arch, folder, symbols)
-        checks = [("%d modules stripped, each linked to its symbols" % modules, stripped),
+        stripped, modules, linked = check_stripped(arch, folder, symbols)
+        checks = [("%d modules stripped, %d of them linked to their symbols" % (modules, linked), stripped),
                   ("README.txt in UTF-8 with its mark and CRLF", check_readme(folder)),
                   ("the manifest of kktreg.exe", check_manifest(folder))]
     failed = 0
