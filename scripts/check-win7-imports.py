@@ -20,6 +20,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import threading
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -61,16 +62,29 @@ def machine_of(path):
     return MACHINES.get(int.from_bytes(signature[4:6], "little"))
 
 
-def declared_functions(arch, version):
-    """Every name the headers declare as a function (a name before '(') for one Windows version."""
+def declared_functions(arch, versions):
+    """For each Windows version, every name the headers declare as a function (a name before '('),
+    preprocessed side by side."""
     source = "".join("#include <%s>\n" % h for h in HEADERS)
-    winnt, ntddi = version
-    command = [arch + "-w64-mingw32-g++", "-E", "-P", "-x", "c++", "-",
-               "-D_WIN32_WINNT=" + winnt, "-DWINVER=" + winnt, "-DNTDDI_VERSION=" + ntddi]
-    done = subprocess.run(command, input=source, capture_output=True, text=True)
-    if done.returncode != 0:
-        sys.exit("check-win7-imports: the headers did not preprocess for %s:\n%s" % (winnt, done.stderr))
-    return set(re.findall(r"\b([A-Za-z_]\w*)\s*\(", done.stdout))
+    runs = []
+    for winnt, ntddi in versions:
+        command = [arch + "-w64-mingw32-g++", "-E", "-P", "-x", "c++", "-",
+                   "-D_WIN32_WINNT=" + winnt, "-DWINVER=" + winnt, "-DNTDDI_VERSION=" + ntddi]
+        run = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+        # Each writes megabytes: read them on threads of their own so that neither blocks on a full pipe.
+        result = {}
+        reader = threading.Thread(target=lambda r=run, out=result: out.update(
+            zip(("stdout", "stderr"), r.communicate(source))))
+        reader.start()
+        runs.append((winnt, run, reader, result))
+    declared = []
+    for winnt, run, reader, result in runs:
+        reader.join()
+        if run.returncode != 0:
+            sys.exit("check-win7-imports: the headers did not preprocess for %s:\n%s" % (winnt, result["stderr"]))
+        declared.append(set(re.findall(r"\b([A-Za-z_]\w*)\s*\(", result["stdout"])))
+    return declared
 
 
 def read_tables(arch, path):
@@ -146,8 +160,8 @@ def check(folder):
 
     system_dlls = {name.lower() for name in read_list("system-dlls.txt")}
     later = read_list("later-functions.txt")
-    windows_7 = declared_functions(arch, WINDOWS_7)
-    later |= declared_functions(arch, LATEST) - windows_7
+    windows_7, latest = declared_functions(arch, [WINDOWS_7, LATEST])
+    later |= latest - windows_7
 
     tables = {m: read_tables(arch, os.path.join(folder, m)) for m in modules}
     # Windows finds an imported DLL in the program's own folder first: the top of this one.

@@ -2,4 +2,6 @@
 extern "C" __declspec(dllimport) int kkt_mix_one();
 extern "C" __declspec(dllimport) int kkt_mix_two();
 
-int main() { return kkt_mix_one() + kkt_mix_two() == 3 ? 0 : 1; }
+int main() {
+    return kkt_mix_one() + kkt_mix_two() == 3 ? 0 : 1;
+}
