@@ -9,7 +9,8 @@ and refuses
   - a function of a system DLL that Windows 7 SP1 lacks: one that mingw-w64's headers declare for a
     later Windows only (they are preprocessed once for Windows 7, once for the latest), or one they
     declare for every version though it came later (win7/later-functions.txt);
-  - a function of a DLL of the folder that this DLL does not export (a DLL from another build).
+  - a function of a DLL of the folder that this DLL does not export (a DLL from another build);
+  - a function of a system DLL imported by its number, which says nothing of its age.
 
 Usage: check-win7-imports.py FOLDER|ZIP
 Prints one line per refusal, then the verdict; exits 1 when a module would not load, 2 on a usage
@@ -104,13 +105,15 @@ def read_tables(arch, path):
             section = None
         elif section == "imports":
             name = re.match(r"\s+DLL Name: (\S+)", line)
-            entry = re.match(r"\s+[0-9a-f]+\s+(\d+)(?:\s+(\S+))?\s*$", line)
+            # "vma hint name", or for an import by number "thunk ordinal <none>", where the thunk holds
+            # the number in its low 16 bits (objdump writes the ordinal itself in decimal or in hex).
+            entry = re.match(r"\s+([0-9a-f]+)\s+[0-9a-f]+\s+(\S+)\s*$", line)
             if name:
                 dll = name.group(1)
                 imports.setdefault(dll, [])
             elif dll and entry:
                 member = entry.group(2)
-                imports[dll].append(member if member and member != "<none>" else "#" + entry.group(1))
+                imports[dll].append(member if member != "<none>" else "#%d" % (int(entry.group(1), 16) & 0xFFFF))
         elif section == "exports":
             # "[   3] name" in the name table; "[   3] +base[   4] rva ..." in the address table.
             named = re.match(r"\s+\[\s*\d+\]\s+(\S+)\s*$", line)
@@ -185,6 +188,11 @@ def check(folder):
                 newer = [f for f in functions if f in later]
                 if newer:
                     refusals.append("imports from %s what Windows 7 SP1 lacks: %s" % (dll, ", ".join(newer)))
+                # A number says nothing of the function's age: not to be passed unseen.
+                numbered = [f for f in functions if f.startswith("#")]
+                if numbered:
+                    refusals.append("imports from %s by number, which this check cannot judge: %s" %
+                                    (dll, ", ".join(numbered)))
         for refusal in refusals:
             print("%s: %s" % (module.replace(os.sep, "\\"), refusal))
         refusing += bool(refusals)
@@ -198,7 +206,7 @@ def check(folder):
 
 def main(argv):
     if len(argv) != 2:
-        print(__doc__.strip().split("\n\n")[-2], file=sys.stderr)
+        print("usage: check-win7-imports.py FOLDER|ZIP", file=sys.stderr)
         return 2
     target = argv[1]
     if os.path.isdir(target):

@@ -2,7 +2,7 @@
 """The Windows 7 import check on folders laid out from small programs of this build: what it prints
 and how it exits, line for line.
 
-Usage: win7check_test.py CHECK ARCH WIN8_EXE MIX_USER_EXE LATER_DLL EARLIER_DLL WORK_FOLDER
+Usage: win7check_test.py CHECK ARCH WIN8_EXE NUMBERED_EXE MIX_USER_EXE LATER_DLL EARLIER_DLL WORK_FOLDER
 """
 import os
 import shutil
@@ -11,7 +11,7 @@ import sys
 
 
 def main(argv):
-    check, arch, win8, user, later, earlier, work = argv[1:]
+    check, arch, win8, numbered, user, later, earlier, work = argv[1:]
     windows7 = "a DLL of Windows 7 SP1"
     # (name, {file in the folder: file of the build}, exit status, lines printed)
     cases = [
@@ -21,6 +21,10 @@ def main(argv):
           "CreateFile2, GetSystemTimePreciseAsFileTime",
           "kkt_win8_imports.exe: imports api-ms-win-core-synch-l1-2-0.dll, which is neither in the folder "
           "nor %s (Sleep, WaitOnAddress)" % windows7,
+          "1 of 1 modules do not load on Windows 7 SP1 (%s)" % arch]),
+        ("a program importing a function of shell32.dll by its number",
+         {"kkt_numbered_import.exe": numbered}, 1,
+         ["kkt_numbered_import.exe: imports from shell32.dll by number, which this check cannot judge: #680",
           "1 of 1 modules do not load on Windows 7 SP1 (%s)" % arch]),
         ("a program beside the DLL it was linked against",
          {"kkt_mix_user.exe": user, "kktmix.dll": later}, 0,
