@@ -5,7 +5,6 @@
 // 32-bit counter wrapped around.
 
 #include "platform/widgets/BusyWindows.h"
-#include "platform/widgets/QtCompat.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -51,7 +50,7 @@ public:
 protected:
     bool event(QEvent* event) override {
         // Asked before a key press whether a shortcut may take it: no action of its own.
-        if (!IsInputEvent(event) || event->type() == QEvent::ShortcutOverride)
+        if (!dynamic_cast<const QInputEvent*>(event) || event->type() == QEvent::ShortcutOverride)
             return QWidget::event(event);
         received.push_back(Name(event->type()));
         event->accept();
