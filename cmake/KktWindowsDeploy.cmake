@@ -2,7 +2,7 @@
 # kktreg-<version>-win64/ (or -win32/) with kktreg.exe, the Qt DLLs it loads and no others, the windows
 # platform and style plugins, Qt's Russian translation, the compiler's runtime DLLs, qt.conf and a
 # README. `cmake --install` lays the folder out under any prefix; the target kkt_zip (built with the
-# program) lays it out in <build>/deploy and zips it.
+# program) lays it out in <build>/deploy, strips it and zips it, and zips the symbols beside it.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(KKT_WINDOWS_BITNESS win64)
 else()
@@ -28,17 +28,38 @@ install(FILES ${qt}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
 install(FILES ${KKT_QTBASE_RU} DESTINATION translations)
 # Without qt.conf Qt would look for its plugins and translations beside a Qt installation; with it,
 # in the program's folder.
-install(FILES ${PROJECT_SOURCE_DIR}/app/windows/qt.conf ${PROJECT_SOURCE_DIR}/app/windows/README.txt DESTINATION .)
+# The README as Notepad reads it on every Windows the folder runs on: before Windows 10 1809 it shows a
+# file of bare LF as one line, and before 1903 it reads UTF-8 without a byte order mark as cp1251. The
+# source stays an ordinary text file; the folder's copy gets CRLF and the mark here.
+set(KKT_README_SOURCE ${PROJECT_SOURCE_DIR}/app/windows/README.txt)
+set(KKT_README ${CMAKE_BINARY_DIR}/windows/README.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KKT_README_SOURCE})
+string(ASCII 239 187 191 kkt_utf8_bom)
+file(READ ${KKT_README_SOURCE} kkt_readme)
+string(REGEX REPLACE "^${kkt_utf8_bom}" "" kkt_readme "${kkt_readme}")
+string(REPLACE "\r\n" "\n" kkt_readme "${kkt_readme}")
+file(CONFIGURE OUTPUT ${KKT_README} CONTENT "${kkt_utf8_bom}${kkt_readme}" @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_SOURCE_DIR}/app/windows/qt.conf ${KKT_README} DESTINATION .)
 
 set(KKT_DEPLOY_DIR ${CMAKE_BINARY_DIR}/deploy/${KKT_DEPLOY_NAME})
 set(KKT_DEPLOY_ZIP ${CMAKE_BINARY_DIR}/deploy/${KKT_DEPLOY_NAME}.zip)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/deploy)
-add_custom_command(OUTPUT ${KKT_DEPLOY_ZIP}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${KKT_DEPLOY_DIR} ${KKT_DEPLOY_ZIP}
+# What stripping takes out of the zip's modules, as the same folder of .debug files in a zip of its own:
+# unpacked over the program's folder, each lies beside its module.
+set(KKT_SYMBOLS_DIR ${CMAKE_BINARY_DIR}/deploy/symbols/${KKT_DEPLOY_NAME})
+set(KKT_SYMBOLS_ZIP ${CMAKE_BINARY_DIR}/deploy/${KKT_DEPLOY_NAME}-symbols.zip)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/deploy/symbols)
+add_custom_command(OUTPUT ${KKT_DEPLOY_ZIP} ${KKT_SYMBOLS_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${KKT_DEPLOY_DIR} ${KKT_DEPLOY_ZIP} ${KKT_SYMBOLS_ZIP}
     COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${KKT_DEPLOY_DIR}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${KKT_DEPLOY_DIR} -DSYMBOLS=${KKT_SYMBOLS_DIR}
+            -DOBJCOPY=${CMAKE_OBJCOPY} -DSTRIP=${CMAKE_STRIP} -DOBJDUMP=${CMAKE_OBJDUMP}
+            -P ${PROJECT_SOURCE_DIR}/cmake/KktWindowsStrip.cmake
     COMMAND ${CMAKE_COMMAND} -E tar cf ${KKT_DEPLOY_ZIP} --format=zip ${KKT_DEPLOY_NAME}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/deploy/symbols
+            ${CMAKE_COMMAND} -E tar cf ${KKT_SYMBOLS_ZIP} --format=zip ${KKT_DEPLOY_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/deploy
-    DEPENDS kktreg ${PROJECT_SOURCE_DIR}/app/windows/qt.conf ${PROJECT_SOURCE_DIR}/app/windows/README.txt
-    COMMENT "Laying out ${KKT_DEPLOY_NAME}/ and zipping it"
+    DEPENDS kktreg ${PROJECT_SOURCE_DIR}/app/windows/qt.conf ${KKT_README}
+            ${PROJECT_SOURCE_DIR}/cmake/KktWindowsStrip.cmake
+    COMMENT "Laying out ${KKT_DEPLOY_NAME}/, stripping it and zipping it and its symbols"
     VERBATIM)
-add_custom_target(kkt_zip ALL DEPENDS ${KKT_DEPLOY_ZIP})
+add_custom_target(kkt_zip ALL DEPENDS ${KKT_DEPLOY_ZIP} ${KKT_SYMBOLS_ZIP})
