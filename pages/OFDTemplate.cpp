@@ -197,6 +197,44 @@ bool HoldsText(const QXmlStreamReader& reader) {
     return reader.isCDATA() || !reader.text().trimmed().isEmpty();
 }
 
+// The document's text as the reader decodes it: the encoding its byte-order mark or first characters
+// show, else the one it declares, else UTF-8.
+QString DecodedText(const QByteArray& data, const QString& declaredEncoding) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStringDecoder decoder;
+    if (const auto detected = QStringConverter::encodingForData(data, u'<'))
+        decoder = QStringDecoder(*detected);
+    else if (!declaredEncoding.isEmpty())
+        decoder = QStringDecoder(declaredEncoding.toLatin1().constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringConverter::Utf8);
+    return decoder.decode(data);
+#else
+    QTextCodec* fallback =
+        declaredEncoding.isEmpty() ? nullptr : QTextCodec::codecForName(declaredEncoding.toLatin1());
+    if (!fallback)
+        fallback = QTextCodec::codecForName("UTF-8");
+    return QTextCodec::codecForUtfText(data, fallback)->toUnicode(data);
+#endif
+}
+
+// The reader names no character when it meets one that XML cannot carry ("Unexpected ''."): it is the
+// one it stopped at, or the next.
+QString WithStopCharacterNamed(const QXmlStreamReader& reader, const QByteArray& data, QString reason) {
+    const QLatin1String nothing("''");
+    if (!reason.contains(nothing))
+        return reason;
+    const QString text = DecodedText(data, reader.documentEncoding().toString());
+    for (const qint64 at : {reader.characterOffset() - 1, reader.characterOffset()}) {
+        if (at < 0 || at >= text.size())
+            continue;
+        const std::optional<char32_t> code = FirstNonXmlCharacter(QStringView(text).mid(at, 1));
+        if (code && !QChar::isSurrogate(*code))
+            return reason.replace(nothing, u'\'' + CodeName(*code) + u'\'');
+    }
+    return reason;
+}
+
 [[noreturn]] void FailNotWellFormed(const QXmlStreamReader& reader, const QString& reason) {
     Fail(QStringLiteral("Ошибка XML в строке %1, позиции %2: %3")
              .arg(reader.lineNumber())
@@ -281,7 +319,8 @@ QString ExternalEntityUsed(const TemplateContent& content, QStringView written) 
 // Reads the whole document: a document that is not well-formed is refused whatever its elements hold.
 // With the document's text at hand (the reader reads that text, so its offsets count in it), the
 // written content of each of the ten elements is looked through for references to external entities.
-TemplateContent ReadContent(QXmlStreamReader& reader, const QString* written = nullptr) {
+TemplateContent ReadContent(QXmlStreamReader& reader, const QByteArray& data,
+                            const QString* written = nullptr) {
     TemplateContent content;
     bool rootStarted = false;
     bool hasDocumentType = false;
@@ -335,29 +374,8 @@ TemplateContent ReadContent(QXmlStreamReader& reader, const QString* written = n
         }
     }
     if (reader.hasError())
-        FailNotWellFormed(reader, reader.errorString());
+        FailNotWellFormed(reader, WithStopCharacterNamed(reader, data, reader.errorString()));
     return content;
-}
-
-// The document's text as the reader decodes it: the encoding its byte-order mark or first characters
-// show, else the one it declares, else UTF-8.
-QString DecodedText(const QByteArray& data, const QString& declaredEncoding) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QStringDecoder decoder;
-    if (const auto detected = QStringConverter::encodingForData(data, u'<'))
-        decoder = QStringDecoder(*detected);
-    else if (!declaredEncoding.isEmpty())
-        decoder = QStringDecoder(declaredEncoding.toLatin1().constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Utf8);
-    return decoder.decode(data);
-#else
-    QTextCodec* fallback =
-        declaredEncoding.isEmpty() ? nullptr : QTextCodec::codecForName(declaredEncoding.toLatin1());
-    if (!fallback)
-        fallback = QTextCodec::codecForName("UTF-8");
-    return QTextCodec::codecForUtfText(data, fallback)->toUnicode(data);
-#endif
 }
 
 QString TextOf(const ElementContent& element, const char* name) {
@@ -465,14 +483,14 @@ std::optional<OFDTemplateValues> ParseOFDTemplate(const QByteArray& data) {
     // expand; nothing here may switch that off. Names are matched as written, prefixes and all.
     QXmlStreamReader reader(data);
     reader.setNamespaceProcessing(false);
-    TemplateContent content = ReadContent(reader);
+    TemplateContent content = ReadContent(reader, data);
     if (!content.externalEntities.isEmpty()) {
         // Read again from the decoded text, whose offsets the reader then counts in, to see which
         // elements refer to them. Only a document type that declares an external entity comes here.
         const QString text = DecodedText(data, reader.documentEncoding().toString());
         QXmlStreamReader again(text);
         again.setNamespaceProcessing(false);
-        content = ReadContent(again, &text);
+        content = ReadContent(again, data, &text);
     }
     if (!content.hasRoot)
         return std::nullopt;
