@@ -248,29 +248,47 @@ QString WithStopCharacterNamed(const QXmlStreamReader& reader, const QByteArray&
     FailNotWellFormed(reader, QCoreApplication::translate("QDomParser", reason));
 }
 
+// The names a text refers to as "&name;", in their order; character references are not names.
+QStringList ReferencedNames(QStringView text) {
+    QStringList names;
+    for (qsizetype at = text.indexOf(u'&'); at >= 0; at = text.indexOf(u'&', at + 1)) {
+        const qsizetype end = text.indexOf(u';', at + 1);
+        if (end < 0)
+            break;
+        const QStringView name = text.mid(at + 1, end - at - 1);
+        if (!name.isEmpty() && !name.startsWith(u'#') && !name.contains(u'&'))
+            names << name.toString();
+    }
+    return names;
+}
+
 // The reader resolves a reference to an external entity to nothing, without a word, and fetches
 // nothing, which is right; but the value would lose that part in silence. An internal entity may
-// bring in an external one in its turn.
+// bring in an external one in its turn, through any number of others: those are found from the
+// external ones outwards, each entity once.
 QHash<QString, QString> ExternalEntities(const QXmlStreamEntityDeclarations& declarations) {
     QHash<QString, QString> external;
-    for (const auto& declaration : declarations)
-        if (declaration.notationName().isEmpty() &&
-            (!declaration.systemId().isEmpty() || !declaration.publicId().isEmpty()))
-            external.insert(declaration.name().toString(), declaration.name().toString());
-    // each round finds the internal entities one step further from an external one
-    for (bool grew = !external.isEmpty(); grew;) {
-        grew = false;
-        for (const auto& declaration : declarations) {
-            const QString name = declaration.name().toString();
-            if (external.contains(name))
+    QHash<QString, QStringList> referredBy;
+    QStringList reached;
+    for (const auto& declaration : declarations) {
+        const QString name = declaration.name().toString();
+        if (!declaration.notationName().isEmpty())
+            continue; // an unparsed entity, whose reference the reader refuses itself
+        if (!declaration.systemId().isEmpty() || !declaration.publicId().isEmpty()) {
+            external.insert(name, name);
+            reached << name;
+        } else {
+            for (const QString& referred : ReferencedNames(declaration.value()))
+                referredBy[referred] << name;
+        }
+    }
+    while (!reached.isEmpty()) {
+        const QString name = reached.takeLast();
+        for (const QString& referring : referredBy.value(name)) {
+            if (external.contains(referring))
                 continue;
-            for (auto it = external.cbegin(); it != external.cend(); ++it) {
-                if (declaration.value().contains(u'&' + it.key() + u';')) {
-                    external.insert(name, it.value());
-                    grew = true;
-                    break;
-                }
-            }
+            external.insert(referring, external.value(name));
+            reached << referring;
         }
     }
     return external;
@@ -303,17 +321,10 @@ QString ReferencingPart(QStringView written) {
 
 // The external entity that the written content refers to first, or the empty text.
 QString ExternalEntityUsed(const TemplateContent& content, QStringView written) {
-    const QString part = ReferencingPart(written);
-    qsizetype first = -1;
-    QString entity;
-    for (auto it = content.externalEntities.cbegin(); it != content.externalEntities.cend(); ++it) {
-        const qsizetype at = part.indexOf(u'&' + it.key() + u';');
-        if (at >= 0 && (first < 0 || at < first)) {
-            first = at;
-            entity = it.value();
-        }
-    }
-    return entity;
+    for (const QString& name : ReferencedNames(ReferencingPart(written)))
+        if (const auto it = content.externalEntities.constFind(name); it != content.externalEntities.cend())
+            return it.value();
+    return {};
 }
 
 // Reads the whole document: a document that is not well-formed is refused whatever its elements hold.

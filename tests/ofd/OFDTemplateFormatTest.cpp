@@ -407,6 +407,10 @@ TEST(OFDTemplateFormat, AValueThatUsesAnExternalEntityIsRefusedNamingIt) {
          WithExternalEntity(throughShop, "<Address>ул. &outer;</Address>\n"),
          "Ошибка XML в строке 9: элемент Address ссылается на внешнюю сущность stolen, которая не "
          "загружается"},
+        {"an external entity brought in through a character reference to the ampersand",
+         WithExternalEntity(system + "\n<!ENTITY hidden \"x&#38;stolen;\">", "<OFDUrl>&hidden;</OFDUrl>\n"),
+         "Ошибка XML в строке 8: элемент OFDUrl ссылается на внешнюю сущность stolen, которая не "
+         "загружается"},
         {"an entity with a Cyrillic name", WithExternalEntity(cyrillic, "<OFDName>&сервер;</OFDName>\n"),
          "Ошибка XML в строке 7: элемент OFDName ссылается на внешнюю сущность сервер, которая не "
          "загружается"},
