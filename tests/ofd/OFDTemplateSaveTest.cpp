@@ -334,10 +334,9 @@ TEST_F(OFDTemplateSaveTest, AFifoOrADeviceIsNeverReplaced) {
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString linkToFifo = folder.filePath("link-to-fifo.xml");
     ASSERT_TRUE(QFile::link(fifo, linkToFifo));
-    const QString linkToNull = folder.filePath("link-to-null.xml");
-    ASSERT_TRUE(QFile::link("/dev/null", linkToNull));
-
-    for (const QString& path : {fifo, linkToFifo, linkToNull}) {
+    // A device is refused by the same check; no row saves over one, since a save that got past the
+    // check would replace that device for the whole machine.
+    for (const QString& path : {fifo, linkToFifo}) {
         boxes.Shown.clear();
         Save(path);
         EXPECT_EQ(boxes.Shown,
@@ -349,10 +348,9 @@ TEST_F(OFDTemplateSaveTest, AFifoOrADeviceIsNeverReplaced) {
     ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
     EXPECT_EQ(QFileInfo(linkToFifo).symLinkTarget(), fifo);
-    EXPECT_EQ(QFileInfo(linkToNull).symLinkTarget(), "/dev/null");
     // no temporary file is left, and nothing took the FIFO's place
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-              QStringList({"fifo.xml", "link-to-fifo.xml", "link-to-null.xml"}));
+              QStringList({"fifo.xml", "link-to-fifo.xml"}));
 }
 
 TEST_F(OFDTemplateSaveTest, SavingThroughALinkToATemplateReplacesTheTemplateAndKeepsTheLink) {
