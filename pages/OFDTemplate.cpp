@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Exception.h"
 #include "platform/widgets/AtomicSave.h"
+#include "platform/widgets/QtCompat.h"
 #include "platform/widgets/QtText.h"
 
 #include <QCoreApplication>
@@ -119,7 +120,7 @@ const std::array<OFDTemplateElement, 10> kReadOrder = {{
 QString EscapeText(const QString& value) {
     QString text;
     text.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
+    for (QStringIndex i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         if (c == u'<')
             text += QLatin1String("&lt;");
