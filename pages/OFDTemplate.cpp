@@ -432,15 +432,25 @@ void OpenTemplateFile(QFile& file, const QString& fileName) {
         Fail(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, reason));
     };
 #ifdef _WIN32
+    // Looked at first through a handle that may not read, so that a device is never read from.
+    const HANDLE probe = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.utf16()), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION information{};
+        const bool disk = GetFileType(probe) == FILE_TYPE_DISK;
+        const bool folder = disk && GetFileInformationByHandle(probe, &information) &&
+                            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        CloseHandle(probe);
+        if (!disk || folder)
+            FailForFile(fileName, folder ? kAFolder : kNotAFile);
+    }
+    file.setFileName(fileName);
     if (!file.open(QIODevice::ReadOnly))
         failOpen(file.errorString());
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(handle) != FILE_TYPE_DISK)
+    // the handle read from is the one checked too: the name may have been given to a device since
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))) != FILE_TYPE_DISK)
         FailForFile(fileName, kNotAFile);
-    if (GetFileInformationByHandle(handle, &information) &&
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        FailForFile(fileName, kAFolder);
 #else
     // Without blocking, so that a FIFO with no writer does not stop the open; a file is read the same.
     const int descriptor = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -319,9 +319,10 @@ TEST_F(OFDTemplateFileTest, WhatIsNotAFileOnTheDiskIsRefusedWithoutWaitingOrRead
         {"a folder", folder.path(), "это папка, а не шаблон."},
     };
 #ifdef _WIN32
-    // a device name is a device in any folder, and COM1 may be the register's own port
-    cases.push_back({"NUL with an extension", folder.filePath("NUL.xml"),
-                     "это не обычный файл, а канал или устройство."});
+    // a device name is a device in any folder (COM1.xml the same, which may be the register's own port
+    // and is not opened here); a device path too
+    for (const QString& device : {folder.filePath("NUL.xml"), folder.filePath("NUL"), QString("\\\\.\\NUL")})
+        cases.push_back({"a device", device, "это не обычный файл, а канал или устройство."});
 #else
     // a FIFO with no writer would hang the page in the open; /dev/zero would be read without end
     const QString fifo = folder.filePath("fifo.xml");
