@@ -3,6 +3,7 @@
 
 #include "OFDPageTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -345,7 +346,22 @@ TEST_F(OFDTemplateFileTest, WhatIsNotAFileOnTheDiskIsRefusedWithoutWaitingOrRead
             << example.what;
     }
 
-#ifndef _WIN32
+#ifdef _WIN32
+    // nor is a template saved over a device (the saving rows are elsewhere, on POSIX systems only)
+    for (const auto& example : cases) {
+        if (QString(example.what) != "a device")
+            continue;
+        boxes.Shown.clear();
+        boxes.FileNames.push_back(example.path);
+        Press("btnSaveFile");
+        EXPECT_EQ(boxes.Shown,
+                  QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + example.path +
+                                            "\": это не обычный файл, а канал или устройство.")}))
+            << example.path.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"shop.xml"}));
+#else
     // a link to a template is the template
     const QString link = folder.filePath("link.xml");
     ASSERT_TRUE(QFile::link(shop, link));
