@@ -3,7 +3,17 @@
 #include "platform/runtime/Exception.h"
 #include "platform/widgets/QtText.h"
 
+#include <QFile>
 #include <QSaveFile>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +35,61 @@ public:
 QSaveFileCommit gRealCommit;
 FileCommitSeam* gCommitSeam = nullptr;
 
+#ifdef _WIN32
+int SystemSync(void* handle) {
+    return FlushFileBuffers(handle);
+}
+#else
+int SystemSync(int descriptor) {
+    return ::fdatasync(descriptor);
+}
+#endif
+
+AtomicSave::SyncCall gSync = SystemSync;
+
+// QSaveFile's commit syncs the file but goes on with the rename when the sync fails, so a file the disk
+// never took would be reported as saved. The data is put on the disk here, and a failure ends the save
+// with the old file in place. True on success, else the system's reason.
+bool SyncToDisk(QSaveFile& file, QString& reason) {
+#ifdef _WIN32
+    const auto handle = reinterpret_cast<void*>(_get_osfhandle(file.handle()));
+    if (handle != INVALID_HANDLE_VALUE && gSync(handle) != 0)
+        return true;
+    reason = qt_error_string(static_cast<int>(GetLastError()));
+#else
+    int result;
+    do
+        result = gSync(file.handle());
+    while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return true;
+    reason = qt_error_string(errno);
+#endif
+    return false;
+}
+
+// The rename would put a plain file in the place of a FIFO or a device, and the program or service that
+// reads there would lose it. A link to a regular file is followed by QSaveFile, and a folder is refused
+// by it with its own reason.
+bool IsFileOrNothing(const QString& fileName) {
+#ifdef _WIN32
+    // COM1.xml or NUL.xml name devices whatever the folder: only a file on the disk may be replaced.
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.utf16()), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return disk;
+#else
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return true;
+    return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
+#endif
+}
+
 } // namespace
 
 void SaveFileAtomically(const QString& fileName, const QByteArray& bytes) {
@@ -33,6 +98,8 @@ void SaveFileAtomically(const QString& fileName, const QByteArray& bytes) {
         throw Exception(
             FromQString(QStringLiteral("Не удалось сохранить файл \"%1\": %2").arg(fileName, reason)));
     };
+    if (!IsFileOrNothing(fileName))
+        fail(QStringLiteral("это не обычный файл, а канал или устройство"));
     // Unbuffered, so that every write reports its own outcome: a short write while the buffer is flushed
     // at commit goes unnoticed, and the commit would put a cut-off file in place of the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -46,9 +113,13 @@ void SaveFileAtomically(const QString& fileName, const QByteArray& bytes) {
         }
         done += written;
     }
+    QString reason;
+    if (!SyncToDisk(file, reason)) {
+        file.cancelWriting();
+        fail(reason);
+    }
     // The old file is replaced only now, by the complete new one; a refused rename leaves it as it was
     // and must be told, or the user would believe the file saved.
-    QString reason;
     if (!(gCommitSeam ? *gCommitSeam : gRealCommit).Commit(file, reason))
         fail(reason);
 }
@@ -60,5 +131,9 @@ void SetCommitSeam(FileCommitSeam* seam) {
 
 FileCommitSeam& SystemCommit() {
     return gRealCommit;
+}
+
+void SetSyncCall(SyncCall call) {
+    gSync = call ? call : SystemSync;
 }
 } // namespace AtomicSave

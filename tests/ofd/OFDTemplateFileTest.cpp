@@ -3,8 +3,14 @@
 
 #include "OFDPageTest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -78,7 +84,7 @@ struct TemplateCase {
     QByteArray file;
     Outcome outcome;
     QStringList texts; // the fourteen edits after a load
-    QString error;     // what the error display shows
+    QString error;     // what the error display shows after the file's name
 };
 
 TEST_F(OFDTemplateFileTest, EachKindOfTemplateDoesWhatItShould) {
@@ -232,7 +238,8 @@ TEST_F(OFDTemplateFileTest, EachKindOfTemplateDoesWhatItShould) {
         boxes.Shown.clear();
         SetTexts(OldTexts());
 
-        Open(Write("template.xml", example.file));
+        const QString path = Write("template.xml", example.file);
+        Open(path);
 
         switch (example.outcome) {
         case Outcome::Loads:
@@ -245,7 +252,8 @@ TEST_F(OFDTemplateFileTest, EachKindOfTemplateDoesWhatItShould) {
             break;
         case Outcome::Fails:
             EXPECT_EQ(Texts(), OldTexts()) << example.what;
-            EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox(example.error)})) << example.what;
+            EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("Файл \"" + path + "\": " + example.error)}))
+                << example.what;
             break;
         }
     }
@@ -261,6 +269,109 @@ TEST_F(OFDTemplateFileTest, AFileThatIsNotThereSaysSoAndChangesNothing) {
                                                      "\": No such file or directory.")}));
 }
 
+// The shop's template made exactly so many bytes long by a comment after the root.
+QByteArray ShopTemplateOfSize(qsizetype bytes) {
+    const QByteArray sound = Template(kShopElements);
+    const QByteArray open = "<!--", close = "-->";
+    return sound + open + QByteArray(bytes - sound.size() - open.size() - close.size(), 'x') + close;
+}
+
+TEST_F(OFDTemplateFileTest, OnlyAFileOfAtMost256KBIsReadAsATemplate) {
+    const qsizetype cap = 256 * 1024;
+    struct Sized {
+        const char* what;
+        qsizetype bytes;
+        bool loads;
+    };
+    const Sized cases[] = {
+        {"the largest template", cap, true},
+        {"one byte more", cap + 1, false},
+        {"a megabyte", 1024 * 1024, false},
+    };
+    for (const auto& example : cases) {
+        boxes.Shown.clear();
+        SetTexts(OldTexts());
+        const QString path = Write("large.xml", ShopTemplateOfSize(example.bytes));
+        ASSERT_EQ(QFileInfo(path).size(), example.bytes) << example.what;
+
+        Open(path);
+
+        if (example.loads) {
+            EXPECT_EQ(Texts(), kShopTexts) << example.what;
+            EXPECT_TRUE(boxes.Shown.isEmpty()) << example.what;
+        } else {
+            EXPECT_EQ(Texts(), OldTexts()) << example.what;
+            EXPECT_EQ(boxes.Shown,
+                      QList<ShownBox>({ErrorBox("Файл \"" + path +
+                                                "\": больше 256 КБ, шаблон не бывает таким большим.")}))
+                << example.what;
+        }
+    }
+}
+
+TEST_F(OFDTemplateFileTest, WhatIsNotAFileOnTheDiskIsRefusedWithoutWaitingOrReading) {
+    const QString shop = Write("shop.xml", Template(kShopElements));
+    struct NotAFile {
+        const char* what;
+        QString path;
+        QString error; // after the name
+    };
+    QList<NotAFile> cases = {
+        {"a folder", folder.path(), "это папка, а не шаблон."},
+    };
+#ifdef _WIN32
+    // a device name is a device in any folder (COM1.xml the same, which may be the register's own port
+    // and is not opened here); a device path too
+    for (const QString& device : {folder.filePath("NUL.xml"), folder.filePath("NUL"), QString("\\\\.\\NUL")})
+        cases.push_back({"a device", device, "это не обычный файл, а канал или устройство."});
+#else
+    // a FIFO with no writer would hang the page in the open; /dev/zero would be read without end
+    const QString fifo = folder.filePath("fifo.xml");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = folder.filePath("link-to-fifo.xml");
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    cases.push_back({"a FIFO", fifo, "это не обычный файл, а канал или устройство."});
+    cases.push_back({"a link to a FIFO", linkToFifo, "это не обычный файл, а канал или устройство."});
+    cases.push_back({"/dev/zero", "/dev/zero", "это не обычный файл, а канал или устройство."});
+    cases.push_back({"/dev/null", "/dev/null", "это не обычный файл, а канал или устройство."});
+#endif
+    for (const auto& example : cases) {
+        boxes.Shown.clear();
+        SetTexts(OldTexts());
+
+        Open(example.path);
+
+        EXPECT_EQ(Texts(), OldTexts()) << example.what;
+        EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("Файл \"" + example.path + "\": " + example.error)}))
+            << example.what;
+    }
+
+#ifdef _WIN32
+    // nor is a template saved over a device (the saving rows are elsewhere, on POSIX systems only)
+    for (const auto& example : cases) {
+        if (QString(example.what) != "a device")
+            continue;
+        boxes.Shown.clear();
+        boxes.FileNames.push_back(example.path);
+        Press("btnSaveFile");
+        EXPECT_EQ(boxes.Shown,
+                  QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + example.path +
+                                            "\": это не обычный файл, а канал или устройство.")}))
+            << example.path.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"shop.xml"}));
+#else
+    // a link to a template is the template
+    const QString link = folder.filePath("link.xml");
+    ASSERT_TRUE(QFile::link(shop, link));
+    boxes.Shown.clear();
+    Open(link);
+    EXPECT_EQ(Texts(), kShopTexts);
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+#endif
+}
+
 TEST_F(OFDTemplateFileTest, EntitiesThatExpandWithoutEndAreRefused) {
     // ten levels of ten: 10^10 letters if it were expanded
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE OFDParams [\n<!ENTITY l0 \"ha\">\n";
@@ -272,11 +383,13 @@ TEST_F(OFDTemplateFileTest, EntitiesThatExpandWithoutEndAreRefused) {
     }
     laughs += "]>\n<OFDParams><OFDServer>&l10;</OFDServer></OFDParams>\n";
 
-    Open(Write("laughs.xml", laughs));
+    const QString path = Write("laughs.xml", laughs);
+    Open(path);
 
     EXPECT_EQ(Texts(), OldTexts());
     EXPECT_EQ(boxes.Shown,
-              QList<ShownBox>({ErrorBox("Ошибка XML в строке 15, позиции 27: Entity expands to more "
+              QList<ShownBox>({ErrorBox("Файл \"" + path +
+                                        "\": Ошибка XML в строке 15, позиции 27: Entity expands to more "
                                         "characters than the entity expansion limit.")}));
 }
 
@@ -289,38 +402,37 @@ TEST_F(OFDTemplateFileTest, ExternalEntitiesAndDocumentTypesAreNeverFetched) {
     struct Hostile {
         const char* what;
         QByteArray file;
-        QStringList texts;
-        QList<ShownBox> shown;
+        QString error; // after the file's name
     };
     const Hostile cases[] = {
-        // a declared external entity is skipped: its reference gives no text
+        // the reader resolves a declared external entity to nothing; the value would lose that part
         {"an external entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE OFDParams [\n<!ENTITY stolen SYSTEM \"" + secretUrl +
              "\">\n]>\n<OFDParams><OFDServer>&stolen;</OFDServer><OFDPort>900</OFDPort></OFDParams>\n",
-         QStringList({"", "900", "", "", "", "", "", "", "", "", "", "", "", ""}),
-         {}},
+         "Ошибка XML в строке 5: элемент OFDServer ссылается на внешнюю сущность stolen, которая не "
+         "загружается."},
         // the entity would be declared only in the document type that is not fetched, so its reference
         // stays unresolved inside the value and the template is refused
         {"an external document type",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE OFDParams SYSTEM \"" + dtdUrl +
              "\">\n<OFDParams><OFDServer>&stolen;</OFDServer><OFDPort>900</OFDPort></OFDParams>\n",
-         OldTexts(),
-         {ErrorBox("Ошибка XML в строке 3: элемент OFDServer должен содержать только текст.")}},
+         "Ошибка XML в строке 3: элемент OFDServer должен содержать только текст."},
         {"an external parameter entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE OFDParams [\n<!ENTITY % remote SYSTEM \"" + dtdUrl +
              "\">\n%remote;\n]>\n<OFDParams><OFDServer>&stolen;</OFDServer><OFDPort>900</OFDPort></"
              "OFDParams>\n",
-         OldTexts(),
-         {ErrorBox("Ошибка XML в строке 6: элемент OFDServer должен содержать только текст.")}},
+         "Ошибка XML в строке 6: элемент OFDServer должен содержать только текст."},
     };
     for (const auto& hostile : cases) {
         boxes.Shown.clear();
         SetTexts(OldTexts());
 
-        Open(Write("hostile.xml", hostile.file));
+        const QString path = Write("hostile.xml", hostile.file);
+        Open(path);
 
-        EXPECT_EQ(Texts(), hostile.texts) << hostile.what;
-        EXPECT_EQ(boxes.Shown, hostile.shown) << hostile.what;
+        EXPECT_EQ(Texts(), OldTexts()) << hostile.what;
+        EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("Файл \"" + path + "\": " + hostile.error)}))
+            << hostile.what;
         EXPECT_FALSE(Texts().join("").contains("СЕКРЕТ")) << hostile.what;
     }
 }

@@ -87,12 +87,15 @@ TEST(OFDTemplateFormat, EachAwkwardValueIsWrittenAsThisLineAndReadsBackSo) {
         {"CR LF inside", "a\r\nb", "  <Address>a&#xd;\nb</Address>", "a\r\nb"},
         {"tab inside", "a\tb", "  <Address>a\tb</Address>", "a\tb"},
         {"blanks around", "  ул. Ленина  ", "  <Address>  ул. Ленина  </Address>", "  ул. Ленина  "},
-        // text of blanks alone is taken for layout when read, whatever the blanks are
-        {"a blank alone", " ", "  <Address> </Address>", ""},
-        {"a line feed alone", "\n", "  <Address>\n</Address>", ""},
-        {"a carriage return alone", "\r", "  <Address>&#xd;</Address>", ""},
-        {"a tab alone", "\t", "  <Address>\t</Address>", ""},
-        {"a no-break space alone", nbsp, "  <Address>\xC2\xA0</Address>", ""},
+        // a reader takes text of blanks alone for layout, so such a value goes into character data
+        {"a blank alone", " ", "  <Address><![CDATA[ ]]></Address>", " "},
+        {"blanks alone", "   ", "  <Address><![CDATA[   ]]></Address>", "   "},
+        {"a line feed alone", "\n", "  <Address><![CDATA[\n]]></Address>", "\n"},
+        {"a tab alone", "\t", "  <Address><![CDATA[\t]]></Address>", "\t"},
+        {"a no-break space alone", nbsp, "  <Address><![CDATA[\xC2\xA0]]></Address>", nbsp},
+        {"an ideographic space and a blank", QString(QChar(0x3000)) + " ",
+         "  <Address><![CDATA[\xE3\x80\x80 ]]></Address>", QString(QChar(0x3000)) + " "},
+        {"a blank and a letter stay text", " a", "  <Address> a</Address>", " a"},
         {"Cyrillic and guillemets", "ОФД «Первый»", "  <Address>ОФД «Первый»</Address>", "ОФД «Первый»"},
         {"a letter beyond the basic plane", QString::fromUtf8("\xF0\x9F\x98\x80"),
          "  <Address>\xF0\x9F\x98\x80</Address>", QString::fromUtf8("\xF0\x9F\x98\x80")},
@@ -118,6 +121,15 @@ TEST(OFDTemplateFormat, AValueXmlCannotCarryIsRefusedNamingItsElementAndCharacte
          "Значение INNOFD содержит символ U+FFFF, недопустимый в файле XML"},
         {&OFDTemplateValues::TaxOfficeURL, QString("tax") + QChar(0xDC00),
          "Значение TaxOfficeURL содержит символ U+DC00, недопустимый в файле XML"},
+        {&OFDTemplateValues::User, QString(QChar(0xD800)) + QChar(0xD800),
+         "Значение User содержит символ U+D800, недопустимый в файле XML"},
+        // character data turns a carriage return into a line feed, and a reference to it is text of blanks
+        {&OFDTemplateValues::Address, "\r",
+         "Значение Address состоит из одних пробелов и содержит символ U+000D, который не сохранится в "
+         "файле XML"},
+        {&OFDTemplateValues::OFDName, " \r\n ",
+         "Значение OFDName состоит из одних пробелов и содержит символ U+000D, который не сохранится в "
+         "файле XML"},
     };
     for (const auto& example : cases) {
         OFDTemplateValues values;
@@ -242,6 +254,39 @@ TEST(OFDTemplateFormat, EachDocumentReadsAsTheseValuesOrThisMessage) {
         {"a UTF-16 document",
          Utf16WithMark("<?xml version=\"1.0\"?>\n<OFDParams><User>Магазин</User></OFDParams>\n"),
          Describe(WithUser("Магазин"))},
+        // half of a surrogate pair, which a UTF-16 file can hold and the writer refuses, is refused here
+        // too, naming the element and the line, so that what loads can be saved
+        {"a UTF-16 letter beyond the basic plane",
+         Utf16WithMark(QString("<OFDParams><User>") + QChar(0xD83D) + QChar(0xDE00) + "</User></OFDParams>"),
+         Describe(WithUser(QString::fromUtf8("\xF0\x9F\x98\x80")))},
+        {"a UTF-16 high surrogate alone",
+         Utf16WithMark(QString("<?xml version=\"1.0\"?>\n<OFDParams>\n<User>Мага") + QChar(0xD800) +
+                       "зин</User>\n</OFDParams>\n"),
+         "Ошибка XML в строке 3: элемент User содержит символ U+D800, недопустимый в файле XML"},
+        {"a UTF-16 low surrogate alone at the end",
+         Utf16WithMark(QString("<OFDParams><OFDUrl>ofd") + QChar(0xDC01) + "</OFDUrl></OFDParams>"),
+         "Ошибка XML в строке 1: элемент OFDUrl содержит символ U+DC01, недопустимый в файле XML"},
+        {"a UTF-16 pair the wrong way round",
+         Utf16WithMark(QString("<OFDParams><INNOFD>") + QChar(0xDE00) + QChar(0xD83D) +
+                       "</INNOFD></OFDParams>"),
+         "Ошибка XML в строке 1: элемент INNOFD содержит символ U+DE00, недопустимый в файле XML"},
+        {"a UTF-16 surrogate in a character-data section",
+         Utf16WithMark(QString("<OFDParams><Address><![CDATA[") + QChar(0xDBFF) +
+                       "]]></Address></OFDParams>"),
+         "Ошибка XML в строке 1: элемент Address содержит символ U+DBFF, недопустимый в файле XML"},
+        // the whole file is refused, and of two bad elements the one the page fills first is named
+        {"a UTF-16 surrogate in the user and a comment in the operator",
+         Utf16WithMark(QString("<OFDParams>\n<User>") + QChar(0xD800) +
+                       "</User>\n<Operator><!-- --></Operator>\n</OFDParams>"),
+         "Ошибка XML в строке 3: элемент Operator должен содержать только текст"},
+        {"a UTF-16 surrogate in the server and a comment in the port",
+         Utf16WithMark(QString("<OFDParams>\n<OFDPort><!-- --></OFDPort>\n<OFDServer>") + QChar(0xD800) +
+                       "</OFDServer>\n</OFDParams>"),
+         "Ошибка XML в строке 3: элемент OFDServer содержит символ U+D800, недопустимый в файле XML"},
+        {"a surrogate in an element the page does not take",
+         Utf16WithMark(QString("<OFDParams><Note>") + QChar(0xD800) +
+                       "</Note><User>Магазин</User></OFDParams>"),
+         Describe(WithUser("Магазин"))},
         // documents that are not well-formed: the reader's reason and where it stopped
         {"an element left open", Document("  <User>Магазин\n"),
          "Ошибка XML в строке 4, позиции 12: Opening and ending tag mismatch."},
@@ -258,10 +303,22 @@ TEST(OFDTemplateFormat, EachDocumentReadsAsTheseValuesOrThisMessage) {
          "Ошибка XML в строке 3, позиции 15: Entity 'nbsp' not declared."},
         {"a reference to a character XML cannot carry", Document("  <User>a&#1;b</User>\n"),
          "Ошибка XML в строке 3, позиции 13: Invalid character reference."},
+        // a character the reader stops at is named by its code, since it shows as nothing
         {"a control character",
          Document("  <User>a\x01"
                   "b</User>\n"),
-         "Ошибка XML в строке 3, позиции 10: Unexpected ''."},
+         "Ошибка XML в строке 3, позиции 10: Unexpected 'U+0001'."},
+        {"a vertical tab", Document("  <User>\x0B</User>\n"),
+         "Ошибка XML в строке 3, позиции 9: Unexpected 'U+000B'."},
+        {"an escape after a letter", Document("  <User>Ж\x1B</User>\n"),
+         "Ошибка XML в строке 3, позиции 10: Unexpected 'U+001B'."},
+        {"the non-character U+FFFE", Document("  <User>\xEF\xBF\xBE</User>\n"),
+         "Ошибка XML в строке 3, позиции 9: Unexpected 'U+FFFE'."},
+        {"the non-character U+FFFF after text", Document("  <User>ab\xEF\xBF\xBF</User>\n"),
+         "Ошибка XML в строке 3, позиции 11: Unexpected 'U+FFFF'."},
+        {"a control character in a UTF-16 file",
+         Utf16WithMark(QString("<OFDParams><User>a") + QChar(0x02) + "</User></OFDParams>"),
+         "Ошибка XML в строке 1, позиции 19: Unexpected 'U+0002'."},
         {"a less-than inside text", Document("  <User>a<b</User>\n"),
          "Ошибка XML в строке 3, позиции 12: Expected '>' or '/', but got '<'."},
         {"two brackets and a greater-than inside text", Document("  <User>a]]>b</User>\n"),
@@ -285,6 +342,112 @@ TEST(OFDTemplateFormat, EachDocumentReadsAsTheseValuesOrThisMessage) {
         {"blanks alone", "  \n  ", "Ошибка XML в строке 2, позиции 2: Premature end of document."},
         {"a byte-order mark alone", "\xEF\xBB\xBF",
          "Ошибка XML в строке 1, позиции 0: Premature end of document."},
+    };
+    for (const auto& example : cases)
+        EXPECT_EQ(ReadOutcome(example.file), example.outcome) << example.what;
+}
+
+TEST(OFDTemplateFormat, AUtf7SurrogateAloneIsRefusedAsInUtf16) {
+#if defined(_WIN32) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    GTEST_SKIP() << "Qt 5 for Windows has no UTF-7 codec: such a file is refused for its encoding";
+#else
+    // +2AA- is U+D800 alone, +2D3eAA- the pair for U+1F600
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n";
+    EXPECT_EQ(ReadOutcome(declaration + "<OFDParams>\n<User>+2D3eAA-</User>\n</OFDParams>\n"),
+              Describe(WithUser(QString::fromUtf8("\xF0\x9F\x98\x80"))));
+    EXPECT_EQ(ReadOutcome(declaration + "<OFDParams>\n<User>a+2AA-b</User>\n</OFDParams>\n"),
+              "Ошибка XML в строке 3: элемент User содержит символ U+D800, недопустимый в файле XML");
+#endif
+}
+
+// The order in which a template fills the page.
+const char* const kFillOrder[] = {"OFDServer", "OFDPort", "Operator", "OFDTimeout", "User",
+                                  "Address",   "OFDName", "OFDUrl",   "INNOFD",     "TaxOfficeURL"};
+
+TEST(OFDTemplateFormat, OfTwoBadElementsTheOneThePageFillsFirstIsNamedInEitherOrderOfTheFile) {
+    // every two neighbours in the order, each written first in the file once; so no two elements of
+    // the order can trade places unseen
+    const int count = int(std::size(kFillOrder));
+    for (int i = 0; i + 1 < count; ++i) {
+        const QByteArray earlier = kFillOrder[i];
+        const QByteArray later = kFillOrder[i + 1];
+        for (const bool earlierFirst : {true, false}) {
+            // the two hold an element each, around the other eight in their sound form
+            QByteArray children;
+            QByteArray firstBad = earlierFirst ? earlier : later;
+            QByteArray secondBad = earlierFirst ? later : earlier;
+            children += "  <" + firstBad + "><b/></" + firstBad + ">\n";
+            for (const char* name : kFillOrder)
+                if (name != earlier && name != later)
+                    children += "  <" + QByteArray(name) + ">1</" + QByteArray(name) + ">\n";
+            children += "  <" + secondBad + "><b/></" + secondBad + ">\n";
+            const int earlierLine = earlierFirst ? 3 : 12;
+
+            EXPECT_EQ(ReadOutcome(Document(children)),
+                      QString("Ошибка XML в строке %1: элемент %2 должен содержать только текст")
+                          .arg(earlierLine)
+                          .arg(QString::fromLatin1(earlier)))
+                << earlier.constData() << " and " << later.constData()
+                << (earlierFirst ? ", in this order" : ", the other way round");
+        }
+    }
+}
+
+// A document type that declares the entity "stolen" as external, and "shop" as a text.
+QByteArray WithExternalEntity(const QByteArray& declaration, const QByteArray& children) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE OFDParams [\n" + declaration +
+           "\n<!ENTITY shop \"Магазин\">\n]>\n<OFDParams>\n" + children + "</OFDParams>\n";
+}
+
+TEST(OFDTemplateFormat, AValueThatUsesAnExternalEntityIsRefusedNamingIt) {
+    const QByteArray system = "<!ENTITY stolen SYSTEM \"file:///etc/hostname\">";
+    const QByteArray publicId = "<!ENTITY stolen PUBLIC \"-//Shop//Values//RU\" \"values.txt\">";
+    const QByteArray throughShop = "<!ENTITY stolen SYSTEM \"values.txt\">\n<!ENTITY inner \"a&stolen;b\">"
+                                   "\n<!ENTITY outer \"&inner;\">";
+    const QByteArray cyrillic = "<!ENTITY сервер SYSTEM \"values.txt\">";
+    const ReadDocument cases[] = {
+        {"a SYSTEM entity in the server", WithExternalEntity(system, "<OFDServer>&stolen;</OFDServer>\n"),
+         "Ошибка XML в строке 7: элемент OFDServer ссылается на внешнюю сущность stolen, которая не "
+         "загружается"},
+        {"a PUBLIC entity amid text in the user",
+         WithExternalEntity(publicId, "<OFDPort>900</OFDPort>\n<User>ООО &shop; &stolen;!</User>\n"),
+         "Ошибка XML в строке 8: элемент User ссылается на внешнюю сущность stolen, которая не загружается"},
+        {"an external entity two internal entities away",
+         WithExternalEntity(throughShop, "<Address>ул. &outer;</Address>\n"),
+         "Ошибка XML в строке 9: элемент Address ссылается на внешнюю сущность stolen, которая не "
+         "загружается"},
+        {"an external entity brought in through a character reference to the ampersand",
+         WithExternalEntity(system + "\n<!ENTITY hidden \"x&#38;stolen;\">", "<OFDUrl>&hidden;</OFDUrl>\n"),
+         "Ошибка XML в строке 8: элемент OFDUrl ссылается на внешнюю сущность stolen, которая не "
+         "загружается"},
+        {"an entity with a Cyrillic name", WithExternalEntity(cyrillic, "<OFDName>&сервер;</OFDName>\n"),
+         "Ошибка XML в строке 7: элемент OFDName ссылается на внешнюю сущность сервер, которая не "
+         "загружается"},
+        {"a UTF-16 file",
+         Utf16WithMark(QString::fromUtf8(WithExternalEntity(system, "<OFDUrl>&stolen;</OFDUrl>\n"))),
+         "Ошибка XML в строке 7: элемент OFDUrl ссылается на внешнюю сущность stolen, которая не "
+         "загружается"},
+        // the page fills the port before the operator
+        {"in the operator, with a comment in the port after it",
+         WithExternalEntity(system, "<Operator>&stolen;</Operator>\n<OFDPort><!-- --></OFDPort>\n"),
+         "Ошибка XML в строке 8: элемент OFDPort должен содержать только текст"},
+        {"in the port, with a comment in the operator before it",
+         WithExternalEntity(system, "<Operator><!-- --></Operator>\n<OFDPort>&stolen;</OFDPort>\n"),
+         "Ошибка XML в строке 8: элемент OFDPort ссылается на внешнюю сущность stolen, которая не "
+         "загружается"},
+        // where no value takes it, nothing is lost
+        {"declared and never used", WithExternalEntity(system, "<User>&shop;</User>\n"),
+         Describe(WithUser("Магазин"))},
+        {"in an element the page does not take",
+         WithExternalEntity(system, "<Note>&stolen;</Note>\n<User>&shop;</User>\n"),
+         Describe(WithUser("Магазин"))},
+        {"in a repeat of the user",
+         WithExternalEntity(system, "<User>&shop;</User>\n<User>&stolen;</User>\n"),
+         Describe(WithUser("Магазин"))},
+        {"written inside character data, where it is text",
+         WithExternalEntity(system, "<User><![CDATA[&stolen;]]></User>\n"), Describe(WithUser("&stolen;"))},
+        {"an escaped ampersand before the name", WithExternalEntity(system, "<User>&amp;stolen;</User>\n"),
+         Describe(WithUser("&stolen;"))},
     };
     for (const auto& example : cases)
         EXPECT_EQ(ReadOutcome(example.file), example.outcome) << example.what;

@@ -2,14 +2,19 @@
 // without harming the file that was there.
 
 #include "OFDPageTest.h"
+#include "platform/widgets/AtomicSave.h"
 #include "widgets/RefusedRename.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -274,6 +279,181 @@ TEST_F(OFDTemplateSaveTest, AValueXmlCannotCarryIsRefusedAndTheOldTemplateStays)
         QList<ShownBox>({ErrorBox("Значение User содержит символ U+0001, недопустимый в файле XML."),
                          ErrorBox("Значение Address содержит символ U+D83D, недопустимый в файле XML.")}));
     EXPECT_EQ(ReadFile(path), kShopFile);
+}
+
+TEST_F(OFDTemplateSaveTest, BlanksTypedAloneComeBackAsTyped) {
+    // the user, the operator and the address of blanks alone, in the kinds a text may have
+    const QStringList blanks = {
+        "10.0.0.1", "900",      "60",         " ",        "\t \n", QString(QChar(0xA0)) + QChar(0x3000),
+        "ОФД 1",    "ofd-site", "7707083893", "tax-site", "",      "",
+        "",         ""};
+    SetTexts(blanks);
+    const QString path = folder.filePath("blanks.xml");
+    Save(path);
+    ASSERT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.front().text.toStdString();
+    EXPECT_TRUE(ReadFile(path).contains("  <User><![CDATA[ ]]></User>\n"));
+
+    SetTexts(OldTexts());
+    Open(path);
+
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(Texts(), blanks);
+}
+
+TEST_F(OFDTemplateSaveTest, BlanksWithACarriageReturnAreRefusedAndTheOldTemplateStays) {
+    const QString path = folder.filePath("shop.xml");
+    SetTexts(kShopPage);
+    Save(path);
+
+    Edit("edtAddress")->setText(" \r\n ");
+    Save(path);
+
+    EXPECT_EQ(boxes.Shown, QList<ShownBox>({ErrorBox("Значение Address состоит из одних пробелов и содержит "
+                                                     "символ U+000D, который не сохранится в файле XML.")}));
+    EXPECT_EQ(ReadFile(path), kShopFile);
+}
+
+TEST_F(OFDTemplateSaveTest, ATemplateTooLargeToLoadIsNotSaved) {
+    const QString path = folder.filePath("shop.xml");
+    SetTexts(kShopPage);
+    Save(path);
+
+    // 65 536 less-than signs, four bytes each as written: just over 256 KB
+    Edit("edtAddress")->setText(QString(65536, u'<'));
+    Save(path);
+
+    EXPECT_EQ(boxes.Shown,
+              QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path +
+                                        "\": шаблон больше 256 КБ, такой файл не загрузится.")}));
+    EXPECT_EQ(ReadFile(path), kShopFile);
+}
+
+TEST_F(OFDTemplateSaveTest, AFifoOrADeviceIsNeverReplaced) {
+    SetTexts(kShopPage);
+    const QString fifo = folder.filePath("fifo.xml");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = folder.filePath("link-to-fifo.xml");
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    // A device is refused by the same check; no row saves over one, since a save that got past the
+    // check would replace that device for the whole machine.
+    for (const QString& path : {fifo, linkToFifo}) {
+        boxes.Shown.clear();
+        Save(path);
+        EXPECT_EQ(boxes.Shown,
+                  QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path +
+                                            "\": это не обычный файл, а канал или устройство.")}))
+            << path.toStdString();
+    }
+    struct stat status {};
+    ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QFileInfo(linkToFifo).symLinkTarget(), fifo);
+    // no temporary file is left, and nothing took the FIFO's place
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"fifo.xml", "link-to-fifo.xml"}));
+}
+
+TEST_F(OFDTemplateSaveTest, SavingThroughALinkToATemplateReplacesTheTemplateAndKeepsTheLink) {
+    const QString target = folder.filePath("shop.xml");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const QString link = folder.filePath("link.xml");
+    ASSERT_TRUE(QFile::link(target, link));
+    SetTexts(kShopPage);
+
+    Save(link);
+
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(ReadFile(target), kShopFile);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+}
+
+// What the data sync met, recorded by a sync call that looks at the file it is given and then makes the
+// real call, or fails as a disk that refuses the data does.
+struct SyncWitness {
+    int calls = 0;
+    qint64 size = -1;        // the size of the file handed to the sync
+    QByteArray targetAtSync; // what the target held at that moment
+    QString target;
+    bool fail = false;
+
+    static SyncWitness* current;
+    static int Sync(int descriptor) {
+        SyncWitness& witness = *current;
+        ++witness.calls;
+        struct stat status {};
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+            witness.size = status.st_size;
+        witness.targetAtSync = ReadFile(witness.target);
+        if (witness.fail) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(descriptor);
+    }
+};
+SyncWitness* SyncWitness::current = nullptr;
+
+class WitnessedSync {
+public:
+    explicit WitnessedSync(SyncWitness& witness) {
+        SyncWitness::current = &witness;
+        AtomicSave::SetSyncCall(&SyncWitness::Sync);
+    }
+    ~WitnessedSync() {
+        AtomicSave::SetSyncCall(nullptr);
+        SyncWitness::current = nullptr;
+    }
+    WitnessedSync(const WitnessedSync&) = delete;
+    WitnessedSync& operator=(const WitnessedSync&) = delete;
+};
+
+TEST_F(OFDTemplateSaveTest, TheNewTemplateIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
+    const QString path = folder.filePath("shop.xml");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    SetTexts(kShopPage);
+
+    SyncWitness witness;
+    witness.target = path;
+    {
+        WitnessedSync sync(witness);
+        Save(path);
+    }
+
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_EQ(ReadFile(path), kShopFile);
+    // one sync, of the whole new file, while the old one was still in place
+    EXPECT_EQ(witness.calls, 1);
+    EXPECT_EQ(witness.size, kShopFile.size());
+    EXPECT_EQ(witness.targetAtSync, "old");
+}
+
+TEST_F(OFDTemplateSaveTest, ASyncThatFailsFailsTheSaveAndTheOldTemplateStays) {
+    const QString path = folder.filePath("shop.xml");
+    SetTexts(kShopPage);
+    Save(path);
+    ASSERT_EQ(ReadFile(path), kShopFile);
+
+    const QStringList other = {"10.0.0.2", "901", "61", "Другой магазин", "", "", "", "", "", ""};
+    SetTexts(other);
+    SyncWitness witness;
+    witness.target = path;
+    witness.fail = true;
+    {
+        WitnessedSync sync(witness);
+        Save(path);
+    }
+
+    EXPECT_EQ(witness.calls, 1);
+    EXPECT_EQ(boxes.Shown,
+              QList<ShownBox>({ErrorBox("Не удалось сохранить файл \"" + path + "\": Input/output error.")}));
+    EXPECT_EQ(ReadFile(path), kShopFile);
+    EXPECT_EQ(FolderEntries(), QStringList({"shop.xml"}));
 }
 
 } // namespace
