@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <functional>
 
 namespace {
@@ -136,8 +135,8 @@ void RunAll(DeviceState& state, DeviceSeconds now) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeviceState state;
     try {
-        state = StateFromJson(nlohmann::json::parse(Bytes(data, size)));
-    } catch (const std::exception&) {
+        state = StateFromJson(ParseStateText(Bytes(data, size)));
+    } catch (const StateReadError&) {
         return 0;
     }
     if (!StateProblem(state).empty())
