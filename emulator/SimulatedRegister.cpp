@@ -5,7 +5,6 @@
 #include "emulator/Documents.h"
 #include "emulator/FiscalDriveMethods.h"
 #include "emulator/SettingsChanges.h"
-#include "emulator/StateCheck.h"
 
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/SysUtils.h"
@@ -262,9 +261,6 @@ Outcome SimulatedRegister::Commit(DeviceState state) {
     if (state == FState)
         return {};
     state.computerTimeSeen = FOptions.clock();
-    // A state the next start would move aside is never made: the change is cancelled like a failed write.
-    if (std::u16string problem = StateProblem(state); !problem.empty())
-        return Refuse(ResultCode::StateNotSaved, u"недопустимое состояние: " + problem);
     std::u16string reason;
     if (!FStateFile.Save(state, reason))
         return Refuse(ResultCode::StateNotSaved, reason);

@@ -18,7 +18,7 @@
 #include <string_view>
 
 // Far above the largest state the register can make (every list at its bound, every text at its longest:
-// some 100 KB); a larger file is taken for a damaged one and never read whole.
+// some 35 KB); a larger file is taken for a damaged one and never read whole.
 inline constexpr size_t kMaxStateFileBytes = size_t{1} << 20;
 
 class StateFile {

@@ -424,14 +424,29 @@ DeviceState StateFromLaterJson(const json& file) {
     return StateFromJson(known);
 }
 
+// " в строке 3, позиции 9": the line and the character in the line of a byte of the text, as a text
+// editor shows them.
+std::string Position(std::string_view bytes, size_t at) {
+    size_t line = 1;
+    size_t column = 1;
+    for (size_t i = 0; i < at && i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return " в строке " + std::to_string(line) + ", позиции " + std::to_string(column);
+}
+
 json ParseStateText(std::string_view bytes) {
     if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
         Unreadable("файл пуст");
     try {
         return json::parse(bytes);
     } catch (const json::parse_error& e) {
-        // The reader counts from 1 the byte it stopped at; the notice gives its line and its character in
-        // the line, as a text editor shows them.
+        // The reader counts from 1 the byte it stopped at.
         size_t stop = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, bytes.size());
         // A broken letter is named where it begins, not at the byte that showed it broken.
         if (std::string_view(e.what()).find("UTF-8") != std::string_view::npos) {
@@ -440,19 +455,20 @@ json ParseStateText(std::string_view bytes) {
             if (stop > 0 && static_cast<unsigned char>(bytes[stop - 1]) >= 0xC0)
                 --stop;
         }
-        size_t line = 1;
-        size_t column = 1;
-        for (size_t i = 0; i < stop; ++i) {
-            if (bytes[i] == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
-        const std::string where = " в строке " + std::to_string(line) + ", позиции " + std::to_string(column);
         if (e.byte > bytes.size())
-            Unreadable("текст JSON обрывается" + where);
-        Unreadable("ошибка в тексте JSON" + where);
+            Unreadable("текст JSON обрывается" + Position(bytes, stop));
+        Unreadable("ошибка в тексте JSON" + Position(bytes, stop));
+    } catch (const json::out_of_range& e) {
+        // A number beyond what a double holds (1E400). The reader names it, not its place: the notice
+        // finds it in the text.
+        const std::string_view what = e.what();
+        const size_t open = what.find('\'');
+        const size_t close = what.rfind('\'');
+        if (open != std::string_view::npos && close > open + 1) {
+            const std::string_view number = what.substr(open + 1, close - open - 1);
+            if (const size_t at = bytes.find(number); at != std::string_view::npos)
+                Unreadable("число " + std::string(number) + " слишком велико" + Position(bytes, at));
+        }
+        Unreadable("в тексте JSON число слишком велико");
     }
 }
