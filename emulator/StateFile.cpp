@@ -228,6 +228,9 @@ StateFile::Loaded StateFile::Load(int64_t localOffset) {
         format = StateFormatOf(json);
     } catch (const StateReadError& e) {
         return {std::nullopt, MoveAside(u"содержимое повреждено: " + FromUtf8(e.what()))};
+    } catch (const std::exception&) {
+        // The reader raises nothing else; should it, the library's English text is not for the user.
+        return {std::nullopt, MoveAside(u"содержимое повреждено и не прочитано")};
     }
     if (format > kStateFormat)
         return LoadLaterFormat(json, format);
@@ -236,6 +239,8 @@ StateFile::Loaded StateFile::Load(int64_t localOffset) {
         state = StateFromJson(json, localOffset);
     } catch (const StateReadError& e) {
         return {std::nullopt, MoveAside(u"содержимое повреждено: " + FromUtf8(e.what()))};
+    } catch (const std::exception&) {
+        return {std::nullopt, MoveAside(u"содержимое повреждено и не прочитано")};
     }
     if (std::u16string problem = StateProblem(state); !problem.empty())
         return {std::nullopt, MoveAside(u"недопустимое состояние: " + problem)};
@@ -253,7 +258,7 @@ StateFile::Loaded StateFile::LoadLaterFormat(const nlohmann::json& json, int for
         state = StateFromLaterJson(json);
         if (!StateProblem(*state).empty())
             state.reset();
-    } catch (const StateReadError&) {
+    } catch (const std::exception&) {
         state.reset();
     }
     return {std::move(state),
