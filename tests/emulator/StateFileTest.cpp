@@ -29,13 +29,6 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::set<std::string> Names(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // Draws the given suffixes in turn, the last one again and again.
 StateFile::TemporarySuffix Drawing(std::vector<std::string> suffixes) {
     auto next = std::make_shared<size_t>(0);
@@ -63,6 +56,13 @@ public:
 };
 
 #if !defined(_WIN32)
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 // The name an earlier kktreg always used, and names a program might guess at: a link at any of them is
 // left as it is, and nothing is written where it points, nor created where a dangling one points.
 TEST_F(StateSave, ALinkAtTheOldFixedNameOrALikelyNameIsNeverFollowed) {
