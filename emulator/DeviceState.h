@@ -151,6 +151,7 @@ DeviceSeconds ValidUntil(FNModel model, DeviceSeconds start);
 // it keeps besides, as a register keeps a bounded archive; beyond them the oldest are forgotten.
 inline constexpr size_t kMaxRemovedDrives = 32;
 inline constexpr size_t kMaxUsedDriveNumbers = 256;
+
 // How many registration reports a drive takes in its life: the registration counts as the first of them.
 inline constexpr int32_t kReregistrationsPerDrive = 12;
 // The drive numbers its documents with 32 bits and the register its shifts with a signed 32-bit number;

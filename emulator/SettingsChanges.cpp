@@ -75,7 +75,7 @@ Outcome InstallDrive(DeviceState& state, DeviceSeconds now, const std::u16string
                       u"ФН " + number + u" снят с ККТ без сохранения его данных");
     const auto removed = FindRemoved(state, number);
     const bool putBack = removed != state.removedDrives.end();
-    // The shift belongs to the drive in the register; a drive put back is checked only with it closed.
+    // A drive leaves the register only with the shift closed; the check below sees the state that follows.
     if (state.shift.open)
         return Refuse(ResultCode::ShiftOpen);
     DeviceState changed = state;
