@@ -147,6 +147,11 @@ FiscalDriveState NewFiscalDrive(std::u16string serialNumber, DeviceSeconds now,
 // same day of the month so many months later, or the month's last day when it has no such day.
 DeviceSeconds ValidUntil(FNModel model, DeviceSeconds start);
 
+// How many drives taken out the register keeps with all they hold, and how many numbers of earlier drives
+// it keeps besides, as a register keeps a bounded archive; beyond them the oldest are forgotten.
+inline constexpr size_t kMaxRemovedDrives = 32;
+inline constexpr size_t kMaxUsedDriveNumbers = 256;
+
 // How many registration reports a drive takes in its life: the registration counts as the first of them.
 inline constexpr int32_t kReregistrationsPerDrive = 12;
 // The drive numbers its documents with 32 bits and the register its shifts with a signed 32-bit number;

@@ -63,6 +63,34 @@ std::u16string FieldName(const TableField& f) {
     return u"поле " + IntToStr(f.field) + u" таблицы " + IntToStr(f.table) + u" (" + f.name + u")";
 }
 
+// A text field holds what a receipt can print and a template file can carry: no control character but
+// tab, line feed and carriage return, no half of a surrogate pair, not the two non-characters U+FFFE and
+// U+FFFF. Gives the position (from 1) of the first character it does not hold, or 0.
+size_t InvalidCharacterAt(const std::u16string& text, char16_t& found) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i; // a whole pair
+            continue;
+        }
+        if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || high || low || c == 0xFFFE || c == 0xFFFF) {
+            found = c;
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+std::u16string CharacterCode(char16_t c) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string code = u"U+";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        code += kDigits[(c >> shift) & 0xF];
+    return code;
+}
+
 // Finds the field, or says which part of the address is wrong.
 Outcome Locate(const FieldAddress& a, const TableField*& found) {
     if (a.table != 18 && a.table != 19)
@@ -106,6 +134,11 @@ Outcome WriteTableField(DeviceState& state, const FieldAddress& address, const F
         if (value.text.size() > static_cast<size_t>(f->maxLength))
             return Refuse(ResultCode::TextTooLong,
                           FieldName(*f) + u", не более " + IntToStr(f->maxLength) + u" символов");
+        char16_t found = 0;
+        if (const size_t at = InvalidCharacterAt(value.text, found); at != 0)
+            return Refuse(ResultCode::InvalidCharacter, FieldName(*f) + u", символ " + CharacterCode(found) +
+                                                            u" в позиции " +
+                                                            IntToStr(static_cast<int64_t>(at)));
         *f->writeText(state) = value.text;
     } else {
         if (value.integer < f->minimum || value.integer > f->maximum)
@@ -119,8 +152,13 @@ Outcome WriteTableField(DeviceState& state, const FieldAddress& address, const F
 std::u16string TableValueProblem(const DeviceState& state) {
     for (const TableField& f : kFields) {
         if (f.kind == FieldKind::Text) {
-            if (f.readText(state)->size() > static_cast<size_t>(f.maxLength))
+            const std::u16string& text = *f.readText(state);
+            if (text.size() > static_cast<size_t>(f.maxLength))
                 return FieldName(f) + u": длиннее " + IntToStr(f.maxLength) + u" символов";
+            char16_t found = 0;
+            if (const size_t at = InvalidCharacterAt(text, found); at != 0)
+                return FieldName(f) + u": недопустимый символ " + CharacterCode(found) + u" в позиции " +
+                       IntToStr(static_cast<int64_t>(at));
         } else {
             const int32_t value = *f.readInteger(state);
             if (value < f.minimum || value > f.maximum)

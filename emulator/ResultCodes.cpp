@@ -36,6 +36,8 @@ std::u16string DescribeResultCode(ResultCode code) {
         return u"Слишком длинная строка";
     case ResultCode::ValueOutOfRange:
         return u"Значение вне допустимого диапазона";
+    case ResultCode::InvalidCharacter:
+        return u"Недопустимый символ в строке";
     case ResultCode::FNNotSupported:
         return u"Модель не поддерживает ФН";
     case ResultCode::FNNotRegistered:

@@ -26,6 +26,7 @@ enum class ResultCode : int32_t {
     FieldSetByRegistration = 24,
     TextTooLong = 25,
     ValueOutOfRange = 26,
+    InvalidCharacter = 27,
     // The fiscal drive
     FNNotSupported = 30,
     FNNotRegistered = 31,

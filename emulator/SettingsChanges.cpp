@@ -1,5 +1,7 @@
 #include "emulator/SettingsChanges.h"
 
+#include "emulator/StateCheck.h"
+
 #include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
@@ -21,13 +23,37 @@ bool IsLegacyNumber(const DeviceState& state, const std::u16string& number) {
            state.usedDriveNumbers.end();
 }
 
-// A registered drive belongs to the registration it was made with: the register takes it back only while
-// it holds that registration (the same RNM).
-Outcome CheckDriveFitsTheRegister(const FiscalDriveState& drive, const DeviceState& state) {
-    if (!drive.lastRegistration || drive.lastRegistration->rnm == state.tables.rnm)
-        return {};
-    return Refuse(ResultCode::FNRegisteredElsewhere,
-                  u"ФН " + drive.serialNumber + u" зарегистрирован с РНМ " + drive.lastRegistration->rnm);
+// Why the register does not take this drive back: the state it would make is one its own load check
+// refuses. A drive registered with the register's present registration always fits; any other tells
+// the trainer which registration it holds.
+std::u16string PutBackRefusal(const FiscalDriveState& drive, const TableValues& tables,
+                              const std::u16string& problem) {
+    const std::u16string name = u"ФН " + drive.serialNumber;
+    if (!drive.lastRegistration)
+        return name + u": " + problem;
+    const RegistrationRecord& r = *drive.lastRegistration;
+    if (r.rnm != tables.rnm)
+        return name + u" зарегистрирован с РНМ " + r.rnm;
+    if (r.inn != tables.inn)
+        return name + u" зарегистрирован с ИНН " + r.inn;
+    if (r.taxType != tables.taxType || r.workMode != tables.workMode)
+        return name + u" зарегистрирован с системой налогообложения " + IntToStr(r.taxType) +
+               u" и режимом работы " + IntToStr(r.workMode) +
+               u", а ККТ перерегистрирована с системой налогообложения " + IntToStr(tables.taxType) +
+               u" и режимом работы " + IntToStr(tables.workMode);
+    return name + u": " + problem;
+}
+
+// The register remembers a bounded number of drives: the one taken out longest ago leaves the list of
+// drives with contents and keeps only its number, and the oldest numbers are forgotten in turn.
+void Remember(DeviceState& state, RemovedDrive takenOut) {
+    state.removedDrives.push_back(std::move(takenOut));
+    if (state.removedDrives.size() > kMaxRemovedDrives) {
+        state.usedDriveNumbers.push_back(state.removedDrives.front().drive.serialNumber);
+        state.removedDrives.erase(state.removedDrives.begin());
+    }
+    if (state.usedDriveNumbers.size() > kMaxUsedDriveNumbers)
+        state.usedDriveNumbers.erase(state.usedDriveNumbers.begin());
 }
 
 } // namespace
@@ -48,21 +74,28 @@ Outcome InstallDrive(DeviceState& state, DeviceSeconds now, const std::u16string
         return Refuse(ResultCode::FNRegisteredElsewhere,
                       u"ФН " + number + u" снят с ККТ без сохранения его данных");
     const auto removed = FindRemoved(state, number);
-    if (removed != state.removedDrives.end())
-        if (Outcome refused = CheckDriveFitsTheRegister(removed->drive, state); !refused.Ok())
-            return refused;
+    const bool putBack = removed != state.removedDrives.end();
+    // A drive leaves the register only with the shift closed; the check below sees the state that follows.
     if (state.shift.open)
         return Refuse(ResultCode::ShiftOpen);
+    DeviceState changed = state;
     RemovedDrive takenOut{state.fiscalDrive, state.shift.lastClosedNumber};
-    if (removed != state.removedDrives.end()) {
-        state.fiscalDrive = removed->drive;
-        state.shift.lastClosedNumber = removed->lastClosedShift;
-        *removed = std::move(takenOut);
+    if (putBack) {
+        changed.fiscalDrive = removed->drive;
+        changed.shift.lastClosedNumber = removed->lastClosedShift;
+        changed.removedDrives.erase(changed.removedDrives.begin() + (removed - state.removedDrives.begin()));
     } else {
-        state.fiscalDrive = NewFiscalDrive(number, now, model);
-        state.shift.lastClosedNumber = 0;
-        state.removedDrives.push_back(std::move(takenOut));
+        changed.fiscalDrive = NewFiscalDrive(number, now, model);
+        changed.shift.lastClosedNumber = 0;
     }
+    Remember(changed, std::move(takenOut));
+    // The register works on a drive only as the state it would load at its next start: one rule for the
+    // drive put back and the register, the load check's own.
+    if (std::u16string problem = StateProblem(changed); !problem.empty())
+        return putBack ? Refuse(ResultCode::FNRegisteredElsewhere,
+                                PutBackRefusal(removed->drive, state.tables, problem))
+                       : Refuse(ResultCode::StateNotSaved, problem);
+    state = std::move(changed);
     return {};
 }
 

@@ -9,8 +9,9 @@
 #include <string>
 
 // Puts a drive into the register in place of the present one, which is kept with everything it holds.
-// A drive this register had goes back as it was taken out, unless it is registered with another
-// registration of the register (56); any other number is a new drive of the given model.
+// A drive this register had goes back as it was taken out, unless the state it makes is one the load
+// check refuses: a drive registered with another registration than the register's present one (56);
+// any other number is a new drive of the given model.
 Outcome InstallDrive(DeviceState& state, DeviceSeconds now, const std::u16string& number, FNModel model);
 // Whether the register has had a drive of this number, the present one included.
 bool DriveWasUsed(const DeviceState& state, const std::u16string& number);

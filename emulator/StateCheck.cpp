@@ -72,6 +72,10 @@ std::u16string DriveProblem(const FiscalDriveState& drive, const DeviceState& st
 }
 
 std::u16string RemovedDrivesProblem(const DeviceState& state) {
+    if (state.removedDrives.size() > kMaxRemovedDrives)
+        return u"снятых ФН больше " + IntToStr(static_cast<int64_t>(kMaxRemovedDrives));
+    if (state.usedDriveNumbers.size() > kMaxUsedDriveNumbers)
+        return u"номеров прежних ФН больше " + IntToStr(static_cast<int64_t>(kMaxUsedDriveNumbers));
     std::set<std::u16string> seen{state.fiscalDrive.serialNumber};
     for (const RemovedDrive& removed : state.removedDrives) {
         if (std::u16string problem = DriveProblem(removed.drive, state, false); !problem.empty())

@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <system_error>
 
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -33,13 +35,57 @@ bool WriteAll(std::FILE* file, std::string_view bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-std::FILE* OpenForWriting(const std::filesystem::path& path) {
+// A file of this name is made new, or nothing is opened: whatever already stands at the name (a file, a
+// link planted there, a folder) is left as it is and the caller tries another name.
+enum class Creation { Created, NameTaken, Failed };
+
+Creation CreateNew(const std::filesystem::path& path, std::FILE*& file) {
 #if defined(_WIN32)
-    return _wfopen(path.c_str(), L"wb");
+    // CREATE_NEW fails on any existing name, a link included, and never opens what it points to.
+    HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? Creation::NameTaken
+                                                                         : Creation::Failed;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return Creation::Failed;
+    }
+    file = _fdopen(descriptor, "wb");
+    if (!file)
+        _close(descriptor);
 #else
-    return std::fopen(path.c_str(), "wb");
+    // O_EXCL makes a name that exists, a dangling link included, an error; O_NOFOLLOW says the same of a
+    // link for systems that would follow one anyway.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return errno == EEXIST || errno == ELOOP ? Creation::NameTaken : Creation::Failed;
+    file = ::fdopen(descriptor, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+    }
 #endif
+    return file ? Creation::Created : Creation::Failed;
 }
+
+// Eight letters and digits drawn at random: another program cannot guess the name in advance.
+std::string RandomSuffix() {
+    static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device source;
+    std::uniform_int_distribution<size_t> pick(0, sizeof kSymbols - 2);
+    std::string suffix;
+    for (int i = 0; i < 8; ++i)
+        suffix += kSymbols[pick(source)];
+    return suffix;
+}
+
+// Names are drawn until one is free; so many taken in a row is no chance but a folder being played with.
+constexpr int kTemporaryNameTries = 100;
 
 // Data and metadata on the disk before the rename makes them the state.
 bool FlushToDisk(std::FILE* file) {
@@ -105,7 +151,9 @@ ReadResult ReadWhole(const std::filesystem::path& path, std::string& bytes, std:
     char buffer[65536];
     DWORD got = 0;
     bool ok = true;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0)
+    // One byte past the cap is enough to know the file is too large; the rest is never read.
+    while (bytes.size() <= kMaxStateFileBytes &&
+           (ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0)
         bytes.append(buffer, got);
     if (!ok)
         reason = LastSystemErrorText();
@@ -122,7 +170,8 @@ ReadResult ReadWhole(const std::filesystem::path& path, std::string& bytes, std:
         return ReadResult::Failed;
     }
     char buffer[65536];
-    for (;;) {
+    // One byte past the cap is enough to know the file is too large; the rest is never read.
+    while (bytes.size() <= kMaxStateFileBytes) {
         const ssize_t got = ::read(file, buffer, sizeof buffer);
         if (got > 0) {
             bytes.append(buffer, static_cast<size_t>(got));
@@ -142,8 +191,9 @@ ReadResult ReadWhole(const std::filesystem::path& path, std::string& bytes, std:
 
 } // namespace
 
-StateFile::StateFile(std::filesystem::path path, WriteBytes writeBytes)
-    : FPath(std::move(path)), FWriteBytes(writeBytes ? std::move(writeBytes) : WriteBytes(WriteAll)) {}
+StateFile::StateFile(std::filesystem::path path, WriteBytes writeBytes, TemporarySuffix temporarySuffix)
+    : FPath(std::move(path)), FWriteBytes(writeBytes ? std::move(writeBytes) : WriteBytes(WriteAll)),
+      FTemporarySuffix(temporarySuffix ? std::move(temporarySuffix) : TemporarySuffix(RandomSuffix)) {}
 
 StateFile::Loaded StateFile::Load(int64_t localOffset) {
     FCondition = Condition::Usable;
@@ -168,21 +218,29 @@ StateFile::Loaded StateFile::Load(int64_t localOffset) {
     case ReadResult::Read:
         break;
     }
+    if (bytes.size() > kMaxStateFileBytes)
+        return {std::nullopt, MoveAside(u"файл больше " + IntToStr(static_cast<int64_t>(kMaxStateFileBytes)) +
+                                        u" байт, такого состояния у ККТ не бывает")};
     nlohmann::json json;
     int format = 0;
     try {
-        json = nlohmann::json::parse(bytes);
+        json = ParseStateText(bytes);
         format = StateFormatOf(json);
-    } catch (const std::exception& e) {
+    } catch (const StateReadError& e) {
         return {std::nullopt, MoveAside(u"содержимое повреждено: " + FromUtf8(e.what()))};
+    } catch (const std::exception&) {
+        // The reader raises nothing else; should it, the library's English text is not for the user.
+        return {std::nullopt, MoveAside(u"содержимое повреждено и не прочитано")};
     }
     if (format > kStateFormat)
         return LoadLaterFormat(json, format);
     DeviceState state;
     try {
         state = StateFromJson(json, localOffset);
-    } catch (const std::exception& e) {
+    } catch (const StateReadError& e) {
         return {std::nullopt, MoveAside(u"содержимое повреждено: " + FromUtf8(e.what()))};
+    } catch (const std::exception&) {
+        return {std::nullopt, MoveAside(u"содержимое повреждено и не прочитано")};
     }
     if (std::u16string problem = StateProblem(state); !problem.empty())
         return {std::nullopt, MoveAside(u"недопустимое состояние: " + problem)};
@@ -235,13 +293,28 @@ std::u16string StateFile::MoveAside(const std::u16string& damage) {
            detail;
 }
 
-bool StateFile::WriteTemporary(const std::filesystem::path& temporary, std::string_view bytes,
-                               std::u16string& reason) {
-    std::FILE* file = OpenForWriting(temporary);
-    if (!file) {
-        reason = u"не удалось создать " + Text(temporary) + u": " + ErrnoText();
-        return false;
+std::FILE* StateFile::CreateTemporary(std::filesystem::path& temporary, std::u16string& reason) {
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        temporary = FPath;
+        temporary += ".tmp-" + FTemporarySuffix();
+        std::FILE* file = nullptr;
+        switch (CreateNew(temporary, file)) {
+        case Creation::Created:
+            return file;
+        case Creation::NameTaken:
+            continue;
+        case Creation::Failed:
+            reason = u"не удалось создать " + Text(temporary) + u": " + LastSystemErrorText();
+            return nullptr;
+        }
     }
+    reason = u"не удалось создать временный файл рядом с " + Text(FPath) + u": " +
+             IntToStr(kTemporaryNameTries) + u" имен подряд уже заняты";
+    return nullptr;
+}
+
+bool StateFile::WriteTemporary(std::FILE* file, const std::filesystem::path& temporary,
+                               std::string_view bytes, std::u16string& reason) {
     if (!FWriteBytes(file, bytes)) {
         reason = u"запись в " + Text(temporary) + u" прервана: " + ErrnoText();
         std::fclose(file);
@@ -271,9 +344,11 @@ bool StateFile::Save(const DeviceState& state, std::u16string& reason) {
         reason = refusal;
         return false;
     }
-    std::filesystem::path temporary = FPath;
-    temporary += ".tmp";
-    bool saved = WriteTemporary(temporary, StateToJson(state).dump(2) + "\n", reason);
+    std::filesystem::path temporary;
+    std::FILE* file = CreateTemporary(temporary, reason);
+    if (!file)
+        return false;
+    bool saved = WriteTemporary(file, temporary, StateToJson(state).dump(2) + "\n", reason);
     if (saved && !ReplaceFile(temporary, FPath)) {
         reason = u"не удалось заменить " + Text(FPath) + u": " + LastSystemErrorText();
         saved = false;

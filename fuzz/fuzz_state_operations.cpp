@@ -1,14 +1,15 @@
 // After a state file loads, the register runs whatever that state allows: opening and closing a shift,
 // registration, re-registration for each reason, the results, closing the fiscal mode, the OFD's replies
-// and its link, and what the settings dialog does: a new drive, a drive put back, the clock, the OFD's
-// silence and the ageing of its waiting documents, the factory reset.
-// Each operation either refuses and leaves the state as it was, or leaves a state that the load check
-// accepts again and that survives saving and reading: the register never makes a state it would throw
-// away at its next start. Loading alone cannot find a counter that wraps at the next shift; this can.
+// and its link, writes of table fields, and what the settings dialog does: a new drive, a drive put back, the
+// clock, the OFD's silence and the ageing of its waiting documents, the factory reset. Each operation either
+// refuses and leaves the state as it was, or leaves a state that the load check accepts again and that
+// survives saving and reading: the register never makes a state it would throw away at its next start.
+// Loading alone cannot find a counter that wraps at the next shift; this can.
 
 #include "emulator/DeviceMethods.h"
 #include "emulator/Documents.h"
 #include "emulator/FiscalDriveMethods.h"
+#include "emulator/RegisterTables.h"
 #include "emulator/RegistrationChecks.h"
 #include "emulator/SettingsChanges.h"
 #include "emulator/StateCheck.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <functional>
 
 namespace {
@@ -57,6 +57,16 @@ Operation Reregistration(int32_t reason) {
         p.SetInt(DispId::RegistrationReasonCode, reason);
         RegisterCall call{state, p, now};
         return FiscalDriveMethods::FNBuildReregistrationReport(call);
+    };
+}
+
+// The engineer writes a text field of row 1: taken, or refused as too long or for a character the field
+// cannot hold.
+Operation WriteText(int32_t table, int32_t field, std::u16string (*value)(const DeviceState&)) {
+    return [table, field, value](DeviceState& state, PropertyBag&, DeviceSeconds) {
+        FieldValue written;
+        written.text = value(state);
+        return WriteTableField(state, {table, 1, field}, written);
     };
 }
 
@@ -100,6 +110,11 @@ const Operation kOperations[] = {
             return Refuse(ResultCode::InvalidFNNumber);
         return InstallDrive(s, now, s.removedDrives.front().drive.serialNumber, kDefaultFNModel);
     },
+    // Values of other fields of the file, of other lengths, and one with U+0000 in it.
+    WriteText(18, 7, [](const DeviceState& s) { return s.tables.address; }),
+    WriteText(18, 9, [](const DeviceState& s) { return s.tables.user + s.tables.operatorName; }),
+    WriteText(19, 1, [](const DeviceState& s) { return s.tables.ofdUrl + s.tables.taxOfficeUrl; }),
+    WriteText(18, 8, [](const DeviceState& s) { return s.tables.operatorName + u'\0'; }),
     [](DeviceState& s, PropertyBag&, DeviceSeconds) { return SetClockOffset(s, s.clockOffset - 3600); },
     [](DeviceState& s, PropertyBag&, DeviceSeconds) { return SetClockOffset(s, s.clockOffset + 3600); },
 };
@@ -136,8 +151,8 @@ void RunAll(DeviceState& state, DeviceSeconds now) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeviceState state;
     try {
-        state = StateFromJson(nlohmann::json::parse(Bytes(data, size)));
-    } catch (const std::exception&) {
+        state = StateFromJson(ParseStateText(Bytes(data, size)));
+    } catch (const StateReadError&) {
         return 0;
     }
     if (!StateProblem(state).empty())

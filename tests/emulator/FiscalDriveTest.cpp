@@ -348,6 +348,74 @@ TEST_F(FiscalDrive, ADriveRegisteredWithAnotherRegistrationIsRefused) {
     EXPECT_EQ(device->State(), before);
 }
 
+// A drive put back must leave a state the register loads again at its next start. Registered with tax
+// system 1 in autonomous mode, drive 9961000100004321 makes room for drive 9961000100005555, which takes
+// over the registration by a re-registration for reason 1 with other data; the old drive then holds a
+// registration the register no longer has, and is refused, the state kept as it was.
+struct ChangedRegistration {
+    const char* what;
+    int32_t taxType;
+    int32_t workMode;
+    const char* detail;
+};
+
+const ChangedRegistration kChangedRegistrations[] = {
+    {"another tax system", 2, kAutonomous,
+     "ФН 9961000100004321 зарегистрирован с системой налогообложения 1 и режимом работы 2, а ККТ "
+     "перерегистрирована с системой налогообложения 2 и режимом работы 2"},
+    {"another work mode", 1, kAutonomous | 0x04,
+     "ФН 9961000100004321 зарегистрирован с системой налогообложения 1 и режимом работы 2, а ККТ "
+     "перерегистрирована с системой налогообложения 1 и режимом работы 6"},
+};
+
+TEST_F(FiscalDrive, ADriveWhoseRegistrationTheRegisterNoLongerHasIsRefusedAndTheStateSurvives) {
+    for (const ChangedRegistration& c : kChangedRegistrations) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        std::filesystem::remove(StatePath());
+        Start();
+        ASSERT_EQ(Register().code, 0);
+        ASSERT_EQ(device->ReplaceFiscalDrive(u"9961000100005555").Number(), 0);
+        ASSERT_EQ(Reregister(1, Valid::INN, Valid::RNM, c.taxType, c.workMode).code, 0);
+        const DeviceState before = device->State();
+
+        EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56,
+                      std::string("ФН зарегистрирован в другой ККТ: нужен другой ФН: ") + c.detail);
+        EXPECT_EQ(device->State(), before);
+        Start();
+        EXPECT_EQ(Utf8(device->StateFileNotice()), "");
+        EXPECT_EQ(device->State(), before);
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "emulator-state.damaged-1.json"));
+        EXPECT_ANSWER(Call("FNGetStatus"), 0, "Ошибок нет");
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+// The register keeps 32 drives taken out with what they hold; the 33rd replacement forgets the contents
+// of the drive taken out first (9961000100004321) and keeps only its number, which is then refused like
+// the number of any drive whose contents were not kept. The next drive taken out still goes back.
+TEST_F(FiscalDrive, TheDrivesTakenOutAreKeptUpTo32AndTheFirstIsForgottenThen) {
+    ASSERT_EQ(Register().code, 0);
+    for (int i = 0; i < 33; ++i)
+        ASSERT_EQ(device->ReplaceFiscalDrive(FromUtf8(std::to_string(9961000100010000 + i))).Number(), 0)
+            << i;
+    ASSERT_EQ(device->State().removedDrives.size(), 32u);
+    EXPECT_EQ(device->State().removedDrives.front().drive.serialNumber, u"9961000100010000");
+    EXPECT_EQ(device->State().usedDriveNumbers, std::vector<std::u16string>{u"9961000100004321"});
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100004321")), 56,
+                  "ФН зарегистрирован в другой ККТ: нужен другой ФН: ФН 9961000100004321 снят с ККТ без "
+                  "сохранения его данных");
+
+    Start();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(device->State().removedDrives.size(), 32u);
+    EXPECT_ANSWER(Settings(device->ReplaceFiscalDrive(u"9961000100010000")), 0, "Ошибок нет");
+    EXPECT_EQ(device->State().removedDrives.size(), 32u) << "the drive put back leaves the list";
+    EXPECT_EQ(device->State().removedDrives.back().drive.serialNumber, u"9961000100010032")
+        << "the drive taken out last is the newest";
+    EXPECT_EQ(device->State().usedDriveNumbers.size(), 1u);
+}
+
 // Drives taken out stay in the state file with all they hold, and a restart reads them as they are: the
 // file is not taken for a damaged one, whatever the register went through after they left it.
 struct TakenOut {

@@ -6,6 +6,8 @@
 #include "FormatTwoState.h"
 #include "emulator/StateJson.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <optional>
@@ -311,8 +313,8 @@ TEST_F(Persistence, EveryChangeIsOnDiskAtOnce) {
 }
 
 // Damage done to the file from outside: each case starts from a good file (a register registered with
-// INN 1234567894, autonomous) and breaks it. The detail is how the notice ends; a JSON reader's own
-// message is only known by its beginning.
+// INN 1234567894, autonomous) and breaks it. The detail is how the notice ends: in Russian, naming the
+// member or the line and character, never a JSON library's own English text.
 struct Damage {
     const char* what;
     std::function<std::string(nlohmann::json good)> make;
@@ -320,6 +322,10 @@ struct Damage {
 };
 
 constexpr const char* kUnreadable = "содержимое повреждено: ";
+
+std::string Unreadable(const std::string& what) {
+    return kUnreadable + what + ".";
+}
 
 // A valid JSON file holding a value the register would never have made.
 std::function<std::string(nlohmann::json)> Edited(std::function<void(nlohmann::json&)> edit) {
@@ -330,55 +336,78 @@ std::function<std::string(nlohmann::json)> Edited(std::function<void(nlohmann::j
 }
 
 const Damage kDamages[] = {
-    {"not JSON", [](auto) { return std::string("этот файл не JSON"); }, kUnreadable},
-    {"empty file", [](auto) { return std::string(); }, kUnreadable},
-    {"cut off in the middle", [](auto good) { return good.dump().substr(0, good.dump().size() / 2); },
-     kUnreadable},
-    {"an array", [](auto) { return std::string("[1, 2, 3]"); }, kUnreadable},
+    {"not JSON", [](auto) { return std::string("этот файл не JSON"); },
+     Unreadable("ошибка в тексте JSON в строке 1, позиции 1")},
+    {"empty file", [](auto) { return std::string(); }, Unreadable("файл пуст")},
+    {"blanks and line ends only", [](auto) { return std::string(" \r\n\t\n"); }, Unreadable("файл пуст")},
+    // {"format": 4, "serialNumber": "001 — cut after 30 characters, inside a text.
+    {"cut off in the middle", [](auto) { return std::string("{\"format\": 4, \"serialNumber\": \"001"); },
+     Unreadable("текст JSON обрывается в строке 1, позиции 35")},
+    {"a syntax error on line 3, after Cyrillic letters",
+     [](auto) { return std::string("{\n  \"format\": 4,\n  \"ФН\": нет\n}"); },
+     Unreadable("ошибка в тексте JSON в строке 3, позиции 9")},
+    {"a number beyond a double on line 2",
+     [](auto) { return std::string("{\"format\": 4,\n \"clockOffset\": 314e1592653}"); },
+     Unreadable("число 314e1592653 слишком велико в строке 2, позиции 17")},
+    {"an array", [](auto) { return std::string("[1, 2, 3]"); },
+     Unreadable("в файле должен быть объект JSON, а в нем массив")},
+    {"no format", Edited([](auto& j) { j.erase("format"); }), Unreadable("нет поля format")},
+    {"format 0", Edited([](auto& j) { j["format"] = 0; }),
+     Unreadable("поле format: формат 0 неизвестен, форматы начинаются с 1")},
     {"a member missing",
      [](auto good) {
          good.erase("tables");
          return good.dump();
      },
-     kUnreadable},
+     Unreadable("нет поля tables")},
+    {"a member of the registration missing",
+     Edited([](auto& j) { j["fiscalDrive"]["lastRegistration"].erase("rnm"); }),
+     Unreadable("нет поля fiscalDrive.lastRegistration.rnm")},
+    {"tables given as a list", Edited([](auto& j) { j["tables"] = nlohmann::json::array(); }),
+     Unreadable("поле tables должно быть объектом, а в файле массив")},
+    {"a text given as a number", Edited([](auto& j) { j["tables"]["user"] = 42; }),
+     Unreadable("поле tables.user должно быть строкой, а в файле целое число")},
     {"a Boolean given as text",
      [](auto good) {
          good["fnSupported"] = "yes";
          return good.dump();
      },
-     kUnreadable},
+     Unreadable("поле fnSupported должно быть логическим значением (true или false), а в файле строка")},
     {"an unknown life phase",
      [](auto good) {
          good["fiscalDrive"]["phase"] = "opened";
          return good.dump();
      },
-     kUnreadable},
+     Unreadable("поле fiscalDrive.phase: неизвестное значение «opened», допустимы setup, fiscal, "
+                "closedAwaitingOfd, closed")},
+    {"an unknown fault of 50 letters", Edited([](auto& j) { j["fault"] = std::string(50, 'x'); }),
+     Unreadable("поле fault: неизвестное значение «" + std::string(40, 'x') +
+                "…», допустимы none, noLink, paperOut")},
     {"a day that does not exist",
      [](auto good) {
          good["shift"]["openedAt"] = "2025-02-29T10:00:00";
          return good.dump();
      },
-     kUnreadable},
+     Unreadable("поле shift.openedAt: «2025-02-29T10:00:00» — нет такой даты и времени (нужен вид "
+                "2025-03-18T10:15:00)")},
     {"a counter beyond 32 bits",
      [](auto good) {
          good["fiscalDrive"]["lastDocumentNumber"] = 5000000000;
          return good.dump();
      },
-     kUnreadable},
+     Unreadable("поле fiscalDrive.lastDocumentNumber: число 5000000000 вне диапазона от 0 до 4294967295")},
+    {"a negative document number", Edited([](auto& j) { j["fiscalDrive"]["lastDocumentNumber"] = -1; }),
+     Unreadable("поле fiscalDrive.lastDocumentNumber: число -1 вне диапазона от 0 до 4294967295")},
     {"a counter with a fraction",
      [](auto good) {
          good["shift"]["lastClosedNumber"] = 1.5;
          return good.dump();
      },
-     kUnreadable},
+     Unreadable("поле shift.lastClosedNumber должно быть целым числом, а в файле дробное число")},
+    // The broken letter is the 21st character of line 2.
     {"bytes that are not UTF-8",
-     [](auto good) {
-         good["tables"]["user"] = "@@";
-         std::string bytes = good.dump();
-         bytes.replace(bytes.find("@@"), 2, "\xC3\x28");
-         return bytes;
-     },
-     kUnreadable},
+     [](auto) { return std::string("{\"format\": 4,\n \"serialNumber\": \"00\xC3\x28\"}"); },
+     Unreadable("ошибка в тексте JSON в строке 2, позиции 21")},
     {"a tax system code of 1000", Edited([](auto& j) { j["tables"]["taxType"] = 1000; }),
      "недопустимое состояние: поле 5 таблицы 18 (система налогообложения): значение 1000 вне диапазона от 0 "
      "до "
@@ -386,8 +415,37 @@ const Damage kDamages[] = {
     {"an OFD port of 70000", Edited([](auto& j) { j["tables"]["ofdPort"] = 70000; }),
      "недопустимое состояние: поле 2 таблицы 19 (порт сервера ОФД): значение 70000 вне диапазона от 0 до "
      "65535."},
-    {"an address of 10 MB", Edited([](auto& j) { j["tables"]["address"] = std::string(10 << 20, 'a'); }),
+    {"an address of 129 characters", Edited([](auto& j) { j["tables"]["address"] = std::string(129, 'a'); }),
      "недопустимое состояние: поле 9 таблицы 18 (адрес расчетов): длиннее 128 символов."},
+    {"a sound state padded with blanks past 1 MiB",
+     [](auto good) { return good.dump(2) + std::string(size_t{1} << 20, ' '); },
+     "файл больше 1048576 байт, такого состояния у ККТ не бывает."},
+    {"an address of 10 MB", Edited([](auto& j) { j["tables"]["address"] = std::string(10 << 20, 'a'); }),
+     "файл больше 1048576 байт, такого состояния у ККТ не бывает."},
+    {"a user name with U+0000",
+     Edited([](auto& j) { j["tables"]["user"] = std::string("ООО") + '\0' + "Ромашка"; }),
+     "недопустимое состояние: поле 7 таблицы 18 (пользователь): недопустимый символ U+0000 в позиции 4."},
+    {"an operator with U+001B", Edited([](auto& j) { j["tables"]["operator"] = "Иванов\x1b"; }),
+     "недопустимое состояние: поле 8 таблицы 18 (оператор): недопустимый символ U+001B в позиции 7."},
+    {"33 drives taken out", Edited([](auto& j) {
+         j["removedDrives"] = nlohmann::json::array();
+         for (int i = 0; i < 33; ++i)
+             j["removedDrives"].push_back({{"drive", j["fiscalDrive"]}, {"lastClosedShift", 0}});
+     }),
+     "недопустимое состояние: снятых ФН больше 32."},
+    {"257 numbers of earlier drives", Edited([](auto& j) {
+         j["usedDriveNumbers"] = nlohmann::json::array();
+         for (int i = 0; i < 257; ++i)
+             j["usedDriveNumbers"].push_back(std::to_string(9961000100010000 + i));
+     }),
+     "недопустимое состояние: номеров прежних ФН больше 256."},
+    {"a drive taken out without its shift", Edited([](auto& j) {
+         j["removedDrives"] = nlohmann::json::array({{{"drive", j["fiscalDrive"]}}});
+     }),
+     Unreadable("нет поля removedDrives[0].lastClosedShift")},
+    {"an earlier drive number given as a number",
+     Edited([](auto& j) { j["usedDriveNumbers"] = nlohmann::json::array({9961000100004322}); }),
+     Unreadable("поле usedDriveNumbers[0] должно быть строкой, а в файле целое число")},
     {"an OFD INN of 13 characters", Edited([](auto& j) { j["tables"]["ofdInn"] = "7707083893123"; }),
      "недопустимое состояние: поле 12 таблицы 18 (ИНН ОФД): длиннее 12 символов."},
     {"a drive in set-up that holds a registration",
@@ -435,7 +493,9 @@ const Damage kDamages[] = {
          j["fiscalDrive"]["lastDocumentNumber"] = 4294967295u;
      }),
      "недопустимое состояние: смена открыта, но у ФН нет номера для отчета о ее закрытии."},
-    {"an unknown drive model", Edited([](auto& j) { j["fiscalDrive"]["model"] = "months24"; }), kUnreadable},
+    {"an unknown drive model", Edited([](auto& j) { j["fiscalDrive"]["model"] = "months24"; }),
+     Unreadable(
+         "поле fiscalDrive.model: неизвестное значение «months24», допустимы months13, months15, months36")},
     {"a clock more than a century off", Edited([](auto& j) { j["clockOffset"] = 3200000000LL * 2; }),
      "недопустимое состояние: часы ККТ отстоят от времени компьютера больше чем на 100 лет."},
     {"an earlier drive number of 15 digits",
@@ -445,7 +505,7 @@ const Damage kDamages[] = {
      Edited([](auto& j) { j["usedDriveNumbers"] = nlohmann::json::array({"9961000100004321"}); }),
      "недопустимое состояние: номер ФН 9961000100004321 встречается среди ФН этой ККТ дважды."},
     {"earlier drives not as a list", Edited([](auto& j) { j["usedDriveNumbers"] = "9961000100004322"; }),
-     kUnreadable},
+     Unreadable("поле usedDriveNumbers должно быть массивом, а в файле строка")},
     {"a drive waiting for the OFD with nothing owed",
      Edited([](auto& j) { j["fiscalDrive"]["phase"] = "closedAwaitingOfd"; }),
      "недопустимое состояние: ФН ждет подтверждения ОФД, но неподтвержденных документов нет."},
@@ -492,11 +552,7 @@ TEST_P(DamagedFile, IsKeptAsideAndReportedAtTheFirstCallAndTheRegisterStartsFrom
     ASSERT_EQ(reports.size(), 1u) << "told once";
     EXPECT_EQ(reports[0], device->StateFileNotice());
     const std::string notice = Utf8(device->StateFileNotice());
-    const std::string head = NoticeFor(StatePath(), aside) + GetParam().detail;
-    EXPECT_EQ(notice.substr(0, head.size()), head);
-    if (GetParam().detail != kUnreadable) {
-        EXPECT_EQ(notice, head);
-    }
+    EXPECT_EQ(notice, NoticeFor(StatePath(), aside) + GetParam().detail);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, testing::ValuesIn(kDamages));
@@ -785,12 +841,19 @@ TEST_F(Persistence, AnInterruptedWriteLeavesTheOldStateOnDiskAndInTheRegister) {
     const int32_t documentBefore = driver->DocumentNumber();
     Start(HalfWriteThenDiskFull);
 
-    const std::string temporary = StatePath().string() + ".tmp";
-    EXPECT_ANSWER(Reregister(2), 4,
-                  "Ошибка записи в память ККТ, операция отменена: запись в " + temporary +
-                      " прервана: No space left on device");
+    // The temporary file's name ends in eight letters and digits drawn at random.
+    const Answer answer = Reregister(2);
+    EXPECT_EQ(answer.code, 4);
+    const std::string head =
+        "Ошибка записи в память ККТ, операция отменена: запись в " + StatePath().string() + ".tmp-";
+    const std::string tail = " прервана: No space left on device";
+    ASSERT_EQ(answer.description.size(), head.size() + 8 + tail.size()) << answer.description;
+    EXPECT_EQ(answer.description.substr(0, head.size()), head);
+    EXPECT_EQ(answer.description.substr(head.size() + 8), tail);
+    const std::string suffix = answer.description.substr(head.size(), 8);
+    EXPECT_TRUE(std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(c); })) << suffix;
     EXPECT_EQ(Bytes(StatePath()), before);
-    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_FALSE(std::filesystem::exists(StatePath().string() + ".tmp-" + suffix));
     EXPECT_EQ(device->State(), stateBefore);
     EXPECT_EQ(driver->DocumentNumber(), 0) << "no result of a cancelled call is readable";
     ASSERT_EQ(driver->FNGetStatus(), 0);
@@ -812,7 +875,9 @@ TEST_F(Persistence, ReadingNeedsNoWriteAndWorksOnAFullDisk) {
     }
 }
 
-TEST_F(Persistence, ATemporaryFileLeftByACrashIsIgnoredAndReplaced) {
+// A temporary file of an earlier kktreg, which used one fixed name, left by a crash: the register reads
+// the state file, saves beside it under a name of its own and leaves the leftover as it is.
+TEST_F(Persistence, ATemporaryFileLeftByACrashIsIgnoredAndLeftAlone) {
     ASSERT_EQ(Register().code, 0);
     const DeviceState saved = device->State();
     Stop();
@@ -823,7 +888,7 @@ TEST_F(Persistence, ATemporaryFileLeftByACrashIsIgnoredAndReplaced) {
     EXPECT_EQ(device->State(), saved);
     EXPECT_TRUE(reports.empty());
     ASSERT_EQ(device->OpenShift().Number(), 0);
-    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(Bytes(temporary), "{\"format\": 1, \"serial");
     EXPECT_EQ(StateFromJson(nlohmann::json::parse(Bytes(StatePath()))), device->State());
 }
 

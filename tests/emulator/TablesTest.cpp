@@ -71,6 +71,58 @@ TEST_F(Tables, TextFieldsKeepTextUpToTheirLengthCountedInCharacters) {
     }
 }
 
+// A text field holds what a receipt prints and a template file carries: a character it cannot hold is
+// refused with its code and position (counted in UTF-16 units from 1), and the field keeps its value.
+struct CharacterCase {
+    const char* what;
+    std::u16string text;
+    const char* refusal; // after the field's name; empty when the text is kept
+};
+
+const CharacterCase kCharacterCases[] = {
+    {"U+0000 after ООО", std::u16string(u"ООО") + u'\0' + u"Ромашка", ", символ U+0000 в позиции 4"},
+    {"U+0000 alone", std::u16string(1, u'\0'), ", символ U+0000 в позиции 1"},
+    {"escape U+001B", u"Ромашка\x1b[0m", ", символ U+001B в позиции 8"},
+    {"U+001F", u"a\x1f", ", символ U+001F в позиции 2"},
+    {"a high surrogate alone at the end", u"Ж\xD800", ", символ U+D800 в позиции 2"},
+    {"a low surrogate alone", u"\xDC00Ж", ", символ U+DC00 в позиции 1"},
+    {"two high surrogates", u"\xD83D\xD83D\xDE00", ", символ U+D83D в позиции 1"},
+    {"the non-character U+FFFF", u"\xFFFF", ", символ U+FFFF в позиции 1"},
+    {"the non-character U+FFFE", u"Ж\xFFFE", ", символ U+FFFE в позиции 2"},
+    {"tab, line feed and carriage return", u"ООО\t«Ромашка»\r\nг. Тверь", ""},
+    {"a pair outside the basic plane", u"Ромашка \xD83C\xDF3C", ""},
+    {"U+FFFD and U+007F", u"\xFFFD\x7F", ""},
+};
+
+TEST_F(Tables, TextFieldsRefuseCharactersTheyCannotHold) {
+    for (const TextField& f : kTextFields) {
+        for (const CharacterCase& c : kCharacterCases) {
+            SCOPED_TRACE(std::to_string(f.table) + "." + std::to_string(f.field) + ": " + c.what);
+            const std::u16string before = u"Ж";
+            ASSERT_EQ(WriteText(f.table, f.field, before).code, 0);
+            const std::string name = "поле " + std::to_string(f.field) + " таблицы " +
+                                     std::to_string(f.table) + " (" + f.name + ")";
+            if (*c.refusal) {
+                EXPECT_ANSWER(WriteText(f.table, f.field, c.text), 27,
+                              "Недопустимый символ в строке: " + name + c.refusal);
+                EXPECT_EQ(ReadText(f.table, f.field), Utf8(before));
+            } else if (c.text.size() <= f.maxLength) {
+                EXPECT_ANSWER(WriteText(f.table, f.field, c.text), 0, "Ошибок нет");
+                Select(f.table, f.field);
+                ASSERT_EQ(driver->ReadTable(), 0);
+                EXPECT_EQ(driver->ValueOfFieldString(), c.text);
+            }
+        }
+    }
+    // What was taken survives a restart unchanged.
+    ASSERT_EQ(WriteText(18, 7, u"Ромашка \xD83C\xDF3C\t").code, 0);
+    Start();
+    Select(18, 7);
+    ASSERT_EQ(driver->ReadTable(), 0);
+    EXPECT_EQ(driver->ValueOfFieldString(), u"Ромашка \xD83C\xDF3C\t");
+    EXPECT_TRUE(reports.empty());
+}
+
 struct IntegerCase {
     int32_t field;
     int32_t value;
