@@ -8,7 +8,8 @@ settings dialog, a modal Win32 dialog, inside the call: the pointer's shape over
 is its own and not the wait cursor; typed into and closed, it hands the main window back with its cursor.
 
 With --no-driver, the machine of a user who has not installed the driver yet: nothing is registered in
-the prefix, the program shows its error box naming the control, and after Enter its main window, with no
+the prefix, the program shows its error box naming the control and saying in Russian that the driver is
+not installed, what to install and how to name another one, and after Enter its main window, with no
 pages.
 
 Usage: winapp.py [--no-driver] <zip> <test server dll> <work folder> <screenshots folder> <source folder>
@@ -33,6 +34,7 @@ TEST_PROGID = "KktReg.TestRegister"
 # file name.
 BUILT_PROGID = "Quorvel.Driver"
 ERROR_TITLE = "kktreg"
+NO_DRIVER_WORDS = ("не установлен на этом компьютере", "разрядностью драйвера", "KKTREG_PROGID")
 # The simulated register behind the test server, as a factory-fresh one answers.
 MODEL = "Кедр-Ф 02 (симулятор ККТ)"
 SERIAL = "00107700001234"
@@ -337,6 +339,11 @@ def no_driver_scenario(session, zip_path):
         f.write(text)
     check(BUILT_PROGID.split(".")[0] in loose(text),
           "the error box does not name the control %s:\n%s" % (BUILT_PROGID, text))
+    # Words of the message that text recognition reads reliably at the box's size: that the driver is
+    # not installed, that the bitness must match, and the setting that names another driver.
+    for words in NO_DRIVER_WORDS:
+        check(words in loose(text), "the error box does not say %r:\n%s" % (words, text))
+    check("OLE error" not in text, "the error box shows the system's code instead of the message:\n%s" % text)
     session.key(box, "Return")
     session.gone(ERROR_TITLE)
     main_window = session.window(MAIN_TITLE)
