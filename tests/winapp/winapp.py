@@ -34,7 +34,7 @@ TEST_PROGID = "KktReg.TestRegister"
 # file name.
 BUILT_PROGID = "Quorvel.Driver"
 ERROR_TITLE = "kktreg"
-NO_DRIVER_WORDS = ("не установлен на этом компьютере", "разрядностью драйвера", "KKTREG_PROGID")
+NO_DRIVER_WORDS = ("не установлен на", "разрядностью драйвера", "KKTREG_PROGID")
 # The simulated register behind the test server, as a factory-fresh one answers.
 MODEL = "Кедр-Ф 02 (симулятор ККТ)"
 SERIAL = "00107700001234"
@@ -339,8 +339,8 @@ def no_driver_scenario(session, zip_path):
         f.write(text)
     check(BUILT_PROGID.split(".")[0] in loose(text),
           "the error box does not name the control %s:\n%s" % (BUILT_PROGID, text))
-    # Words of the message that text recognition reads reliably at the box's size: that the driver is
-    # not installed, that the bitness must match, and the setting that names another driver.
+    # Words of the message that text recognition reads reliably at the box's size (it reads "э" as "з"):
+    # that the driver is not installed, that the bitness must match, and the setting that names another.
     for words in NO_DRIVER_WORDS:
         check(words in loose(text), "the error box does not say %r:\n%s" % (words, text))
     check("OLE error" not in text, "the error box shows the system's code instead of the message:\n%s" % text)
