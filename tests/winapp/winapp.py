@@ -1,5 +1,6 @@
 """kktreg.exe as a user gets it: the zip unpacked into a fresh folder, started under Wine in a fresh
-prefix where only the test COM server is registered, on a virtual X display with a Russian locale. The
+prefix where only the test COM server is registered, under a ProgID of its own, and without KKTREG_PROGID:
+the program finds it by the contract. On a virtual X display with a Russian locale. The
 window is found by its title and driven with the mouse and keyboard from outside (xdotool), at the
 positions the forms give; pictures of the three pages and of the RNM dialog are written on every run, and
 the status report is read back from the picture by text recognition. A DLL or plugin missing from the zip
@@ -268,7 +269,7 @@ def scenario(session, zip_path, server):
     session.russian_locale()
     session.prefix(server)
     session.display()
-    session.start(folder)
+    session.start(folder, progid=None)
     main = session.window(MAIN_TITLE)
 
     # "Настройка свойств...": the control's own dialog, open inside the call while the main window waits.
