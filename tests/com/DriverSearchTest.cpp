@@ -3,8 +3,9 @@
 // kkt_test_register.dll) is registered as a driver's installer registers it, and Wine's own classes with
 // their type libraries are there too. The rows register more classes of the same library under ProgIDs
 // of their own: KktReg.Twin (a second driver, ...D7A6), KktReg.Renumbered (RowNumber and TableNumber
-// swapped, ...D7A7), KktReg.Older (an older build without the re-registration, ...D7A8), and a class of
-// Wine's own stdole library, KktReg.Foreign.
+// swapped, ...D7A7), KktReg.Older (an older build without the re-registration, ...D7A8), KktReg.Mistyped
+// (Time a text, ...D7AA), KktReg.WithoutClosing (no FNCloseFiscalMode, ...D7AB), and a class of Wine's own
+// stdole library, KktReg.Foreign.
 
 #include "driver/com/DriverSearch.h"
 #include "driver/com/ClassBitness.h"
@@ -32,6 +33,8 @@ const std::wstring kLibrary = KKT_TEST_REGISTER_LIBRARY_TEXT;
 const std::wstring kTwin = L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7A6}";
 const std::wstring kRenumbered = L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7A7}";
 const std::wstring kOlder = L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7A8}";
+const std::wstring kMistyped = L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7AA}";
+const std::wstring kWithoutClosing = L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7AB}";
 // A class of our own numbering whose type library is Wine's stdole (OLE's own types, no driver).
 const std::wstring kForeign = L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7A9}";
 const std::wstring kStdole = L"{00020430-0000-0000-C000-000000000046}";
@@ -166,7 +169,9 @@ TEST_F(DriverSearch, OnlyAClassWhoseDefaultInterfaceAnswersTheContractIsTaken) {
         {L"KktReg.Twin", kTwin, kLibrary, true},
         {L"KktReg.Renumbered", kRenumbered, kLibrary, false}, // RowNumber 223, TableNumber 206
         {L"KktReg.Older", kOlder, kLibrary, false},           // no RegistrationReasonCode, no re-registration
-        {L"KktReg.Foreign", kForeign, kStdole, false},        // Wine's stdole: no such class in it
+        {L"KktReg.Mistyped", kMistyped, kLibrary, false},     // Time 228 a text, not a date
+        {L"KktReg.WithoutClosing", kWithoutClosing, kLibrary, false}, // no FNCloseFiscalMode
+        {L"KktReg.Foreign", kForeign, kStdole, false},                // Wine's stdole: no such class in it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.progId));
