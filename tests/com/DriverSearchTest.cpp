@@ -211,6 +211,10 @@ TEST_F(DriverSearch, OneClassSeenTwiceIsOneCandidateUnderItsVersionIndependentPr
         SetValue(L"CLSID\\" + kOurClass + L"\\InprocServer32", nullptr, elsewhere, RegistryView::Other));
     ASSERT_NO_FATAL_FAILURE(
         SetValue(L"CLSID\\" + kOurClass + L"\\TypeLib", nullptr, kLibrary, RegistryView::Other));
+    ASSERT_NO_FATAL_FAILURE(SetValue(L"CLSID\\" + kOurClass + L"\\ProgID", nullptr, L"KktReg.TestRegister.1",
+                                     RegistryView::Other));
+    ASSERT_NO_FATAL_FAILURE(SetValue(L"CLSID\\" + kOurClass + L"\\VersionIndependentProgID", nullptr,
+                                     KKT_TEST_REGISTER_PROGID, RegistryView::Other));
     EXPECT_EQ(Found(), std::vector<std::string>{Line(L"KktReg.TestRegister", FServer, "own")});
     EXPECT_EQ(Chosen(u"", u"Quorvel.Driver"), "KktReg.TestRegister");
 }
