@@ -163,12 +163,14 @@ TEST_F(BadImageTest, EachCreationFailureSaysWhatHappenedAndWhatToDo) {
     const std::string path = ToUtf8(std::u16string(FPath.begin(), FPath.end()));
     ASSERT_NO_FATAL_FAILURE(Install("не библиотека"));
 
-    // Its server file gone: Wine answers E_ACCESSDENIED, Windows "module not found".
+    // Its server file gone: Windows answers "module not found", Wine, for a file it cannot load, also
+    // E_ACCESSDENIED.
     DeleteFileW(FPath.c_str());
     const std::string missing = "Регистрация драйвера ККТ «KktReg.BadImage» повреждена: нет файла драйвера " +
                                 path + ". " + reinstall;
     EXPECT_EQ(Created(), missing);
     EXPECT_EQ(CreationError(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)), missing);
+    EXPECT_EQ(CreationError(E_ACCESSDENIED), missing);
 
     // The file there, but this user may not read it or its registration.
     ASSERT_NO_FATAL_FAILURE(Install("не библиотека"));
