@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -46,7 +47,8 @@ public:
 // The window on the screen it opens on, at the scale the tests run at (QT_SCALE_FACTOR): its outer frame
 // inside the screen less a taskbar (48 pixels where the screen reports none), a 31-pixel title bar added
 // where the platform draws no frame; both buttons inside the window; the last of the settings reachable
-// by scrolling. The frame is printed, for measuring the dialog on other screens and scales.
+// by scrolling, and no scrolling in a window that could have been taller. The frame is printed, for measuring
+// the dialog on other screens and scales.
 TEST_F(SettingsDialog, FitsTheScreenLessATaskbarWithBothButtonsOnIt) {
     Open();
     dialog->show();
@@ -71,6 +73,10 @@ TEST_F(SettingsDialog, FitsTheScreenLessATaskbarWithBothButtonsOnIt) {
             << name;
     }
     auto* area = Find<QScrollArea>("scrSettings");
+    // No needless scrolling: a window lower than the screen allows shows all of its settings.
+    if (frame.height() < usable.height() - 48)
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0)
+            << "the settings scroll in a window that could be taller";
     auto* last = Find<QLabel>("lblStateFile");
     area->ensureWidgetVisible(last, 0, 0);
     const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
