@@ -208,7 +208,8 @@ std::vector<FoundDriver> FindDriversByContract(DriverSearchCounts* counts) {
                 continue;
             ++tally.classesWithLibrary;
             const std::wstring identity = Upper(classId);
-            // On 32-bit Windows both views are one: a class is looked at once.
+            // A class in both views is one candidate, the one of our own view, gone through first (on
+            // 32-bit Windows the two views are one).
             if (seen.count(identity))
                 continue;
             const std::wstring version = ValueUnder(classes, classId + L"\\Version");
