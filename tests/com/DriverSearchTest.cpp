@@ -157,6 +157,9 @@ TEST_F(DriverSearch, TheTestServerIsTheOneDriverAmongWinesClassesWithTypeLibrari
     EXPECT_GT(counts.classesWithLibrary, 1u);
     EXPECT_GT(counts.librariesLoaded, 1u);
     EXPECT_GE(counts.classes, counts.classesWithLibrary);
+    // Read as data: the server that holds the library was not loaded to run (this is the first test, and
+    // nothing created the driver before it).
+    EXPECT_EQ(GetModuleHandleW(L"kkt_test_register.dll"), nullptr);
 }
 
 TEST_F(DriverSearch, OnlyAClassWhoseDefaultInterfaceAnswersTheContractIsTaken) {
