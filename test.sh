@@ -22,7 +22,8 @@ cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
 # The Windows stages, 64- and 32-bit (scripts/windows-stage.sh): the whole program with Qt for Windows
-# from KKT_WINDOWS_QT (.ci/run points it at ../shared/toolchains), else the Qt-free core alone.
+# 5.15 from KKT_WINDOWS_QT (.ci/run points it at ../shared/toolchains); a stage that finds none fails
+# (KKT_WINDOWS_QT=none: the Qt-free core alone).
 if [ -z "${KKT_WINDOWS_QT:-}" ] && [ -d ../shared/toolchains ]; then
     export KKT_WINDOWS_QT=../shared/toolchains
 fi

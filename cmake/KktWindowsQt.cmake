@@ -6,8 +6,12 @@
 # own moc, rcc and uic, built for the build machine, in its bin/: no host Qt is needed for them.
 set(KKT_WINDOWS_QT_DIR "" CACHE PATH "Qt for Windows of this architecture (its prefix: bin/, lib/, plugins/)")
 set(KKT_WINDOWS_QT_ARCHIVE "" CACHE FILEPATH "Tarball of Qt for Windows, unpacked into the build folder")
+# Qt 5's Russian translation (Debian's qttranslations5-l10n): Qt's own texts in the program's dialogs.
+# A plain variable, which also overrides what a build folder configured for Qt 6 keeps in its cache.
+set(KKT_QTBASE_RU /usr/share/qt5/translations/qtbase_ru.qm)
 
-if(NOT KKT_WINDOWS_QT_DIR AND KKT_WINDOWS_QT_ARCHIVE)
+# A build folder first configured with another archive (an earlier Qt) takes the one given now.
+if(KKT_WINDOWS_QT_ARCHIVE AND (NOT KKT_WINDOWS_QT_DIR OR NOT KKT_WINDOWS_QT_ARCHIVE STREQUAL "${KKT_WINDOWS_QT_UNPACKED_FROM}"))
     get_filename_component(archive_name ${KKT_WINDOWS_QT_ARCHIVE} NAME)
     string(REGEX REPLACE "\\.tar(\\.[a-z0-9]+)?$" "" unpacked_name ${archive_name})
     set(unpacked ${CMAKE_BINARY_DIR}/${unpacked_name})
@@ -20,11 +24,11 @@ if(NOT KKT_WINDOWS_QT_DIR AND KKT_WINDOWS_QT_ARCHIVE)
     endif()
     # Qt's Russian translation is not part of it (Debian ships Qt 5's apart, the same file on every
     # system): the tests run against this Qt where the program looks for its Russian texts.
-    find_file(KKT_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt5/translations NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
-    if(KKT_QTBASE_RU)
+    if(EXISTS ${KKT_QTBASE_RU})
         file(COPY ${KKT_QTBASE_RU} DESTINATION ${unpacked}/translations)
     endif()
     set(KKT_WINDOWS_QT_DIR ${unpacked} CACHE PATH "" FORCE)
+    set(KKT_WINDOWS_QT_UNPACKED_FROM ${KKT_WINDOWS_QT_ARCHIVE} CACHE INTERNAL "The archive KKT_WINDOWS_QT_DIR came from")
 endif()
 if(NOT KKT_WINDOWS_QT_DIR)
     message(FATAL_ERROR "The Windows program needs Qt for Windows: set KKT_WINDOWS_QT_DIR or "

@@ -93,3 +93,18 @@ kkt_wine_end_server() {
     WINEPREFIX="$1" "${WINESERVER:-wineserver}" -k 2>/dev/null || true
     WINEPREFIX="$1" "${WINESERVER:-wineserver}" -w 2>/dev/null || true
 }
+
+# The Windows the prefix reports (wine-prefix.sh makes a prefix per version): KKT_WINE_WINDOWS is win10
+# (the default: pointer messages, as Windows 8 and later send them) or win7, where Qt is also told to take
+# the input path of a system without pointer messages (mouse and keys as WM_MOUSE* and key messages, touch
+# as WM_TOUCH), as on Windows 7 itself. Wine hands no QT_* variable of Linux on to a Windows program, so
+# that the machine's own Qt settings stay out of it; WINEQT_QPA_PLATFORM reaches it as QT_QPA_PLATFORM.
+KKT_WINE_WINDOWS=${KKT_WINE_WINDOWS:-win10}
+case "$KKT_WINE_WINDOWS" in
+win10) ;;
+win7) export WINEQT_QPA_PLATFORM=windows:nowmpointer ;;
+*)
+    echo "KKT_WINE_WINDOWS is win10 or win7, not $KKT_WINE_WINDOWS" >&2
+    return 2 2>/dev/null || exit 2
+    ;;
+esac

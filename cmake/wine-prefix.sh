@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes the Wine prefix the Windows tests run in (once per build folder and Wine installation), with the
 # crash dialog off so that a crashing test ends instead of waiting for a click, the designed fonts mapped
-# to the metric-compatible faces this machine has, and registers the given COM servers: a DLL with
-# regsvr32, a local server (an EXE) by its own "/RegServer".
+# to the metric-compatible faces this machine has, reporting the Windows that KKT_WINE_WINDOWS names
+# (wine-env.sh: win10 or win7), and registers the given COM servers: a DLL with regsvr32, a local server
+# (an EXE) by its own "/RegServer".
 # Usage: wine-prefix.sh <prefix folder> [server.dll|server.exe ...]
 set -eu
 prefix=$1
@@ -24,6 +25,7 @@ wine_key() {
     {
         "$KKT_WINE" --version
         echo "32-bit programs: $KKT_WINE_MODE"
+        echo "Windows: $KKT_WINE_WINDOWS"
         # and the recipe of the prefix itself
         cat "$0"
         dpkg-query -W 'wine*' 'libwine*' 2>/dev/null || true
@@ -32,7 +34,7 @@ wine_key() {
 }
 key=$(wine_key)
 if [ -f "$prefix/.kkt-ready" ] && [ "$(cat "$prefix/.kkt-ready")" != "$key" ]; then
-    echo "Wine prefix $prefix was made by another Wine installation, mode or recipe: making it again"
+    echo "Wine prefix $prefix was made by another Wine installation, mode, Windows version or recipe: making it again"
     "${WINESERVER:-wineserver}" -k 2>/dev/null || true
     rm -rf "$prefix"
 fi
@@ -68,6 +70,8 @@ REGEDIT4
 "FontSmoothingType"=dword:00000001
 "FontSmoothingGamma"=dword:00000578
 REG
+    # The Windows version every program of the prefix is told, as winecfg -v sets it.
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine]\n"Version"="%s"\n' "$KKT_WINE_WINDOWS" >>"$settings"
     WINEPREFIX="$1" "$KKT_WINE" regedit /S "$(printf 'Z:%s' "$settings" | tr / '\\')"
     WINEPREFIX="$1" "${WINESERVER:-wineserver}" -w
     echo "$key" >"$1/.kkt-ready"

@@ -5,7 +5,9 @@
 # fault, and an XML result file that records no failure.
 # Usage: wine-test.sh <prefix folder> <test.exe> [arguments...]
 # KKT_WINE_DLL_PATH, if set, is a folder of DLLs the program loads (Qt's bin/ in a build against Qt);
-# KKT_WINE_X, if set, runs it on a display of its own (Xvfb).
+# KKT_WINE_X, if set, runs it on a display of its own (Xvfb);
+# KKT_WINE_DPI, if set, is the screen's resolution for the run (Windows' scale setting: 120 at 125 %),
+# set in the prefix first: only for a prefix that such runs have to themselves.
 set -u
 prefix=$1
 exe=$(realpath "$2")
@@ -37,6 +39,13 @@ else
     set -- env -u DISPLAY $wine_arguments "$KKT_WINE" "$exe" --gtest_output="xml:$(windows_path "$result")" "$@"
 fi
 kkt_wine_take_turn "$prefix"
+if [ -n "${KKT_WINE_DPI:-}" ]; then
+    dpi_settings="$prefix.dpi.reg"
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$KKT_WINE_DPI" \
+        >"$dpi_settings"
+    env -u DISPLAY $wine_arguments "$KKT_WINE" regedit /S "$(windows_path "$dpi_settings")"
+    kkt_wine_end_server "$prefix"
+fi
 "$@" >"$log" 2>&1
 code=$?
 kkt_wine_end_server "$prefix"

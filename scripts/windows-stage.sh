@@ -26,9 +26,9 @@ elif [ -n "${KKT_WINDOWS_QT:-}" ] && [ -f "$KKT_WINDOWS_QT/$qt_name.tar.xz" ]; t
 elif [ -n "${KKT_WINDOWS_QT:-}" ] && [ -d "$KKT_WINDOWS_QT/$qt_name/lib/cmake/Qt5" ]; then
     qt_options=(-DKKT_BUILD_GUI=ON -DKKT_WINDOWS_QT_DIR="$(realpath "$KKT_WINDOWS_QT/$qt_name")")
 else
-    echo "Windows stage FAILED ($build): no Qt for Windows: KKT_WINDOWS_QT (${KKT_WINDOWS_QT:-not set}) holds" \
-        "no $qt_name.tar.xz nor $qt_name/ (scripts/build-qt-windows.sh $arch makes it). Without Qt, only" \
-        "the Qt-free core and the COM adapter are built and tested, with KKT_WINDOWS_QT=none" >&2
+    echo "Windows stage FAILED ($build): no Qt for Windows: neither $qt_name.tar.xz nor $qt_name/ in" \
+        "KKT_WINDOWS_QT (${KKT_WINDOWS_QT:-not set}); scripts/build-qt-windows.sh $arch makes it. To build and" \
+        "test only the Qt-free core and the COM adapter, without kktreg.exe, run the stage with KKT_WINDOWS_QT=none" >&2
     exit 1
 fi
 
@@ -51,10 +51,11 @@ cmake --build "$build" -j "$jobs"
 . cmake/wine-env.sh
 if [ "$arch" = i686 ]; then
     # The tests' own prefix, made now so that a 32-bit program can be shown to run in it before the tests:
-    # in the mode wine-env.sh chooses, else under the emulator, which the tests then inherit.
+    # in the mode wine-env.sh chooses, else under the emulator, which the tests then inherit. It reports
+    # Windows 7, as the 32-bit build's tests have it (cmake/KktWine.cmake).
     prefix="$PWD/$build/wineprefix"
     make_prefix() {
-        sh cmake/wine-prefix.sh "$prefix" || {
+        KKT_WINE_WINDOWS=win7 sh cmake/wine-prefix.sh "$prefix" || {
             echo "Windows tests FAILED ($build): built, but the Wine prefix for its tests could not be made" >&2
             exit 1
         }

@@ -153,6 +153,15 @@ QByteArray Utf16WithMark(const QString& text) {
     return bytes;
 }
 
+// The reader's reasons for a document type out of place, which Qt 5 words otherwise than Qt 6.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+const char* const kDocumentTypeAfterRoot = "Unexpected token";
+const char* const kSecondDocumentType = "Multiple DTD sections are not allowed";
+#else
+const char* const kDocumentTypeAfterRoot = "Unexpected token type DTD in Body.";
+const char* const kSecondDocumentType = "Found second DTD token in Prolog.";
+#endif
+
 struct ReadDocument {
     const char* what;
     QByteArray file;
@@ -264,9 +273,9 @@ TEST(OFDTemplateFormat, EachDocumentReadsAsTheseValuesOrThisMessage) {
         {"a character-data section after the root", "<OFDParams/>\n<![CDATA[конец]]>\n",
          "Ошибка XML в строке 2, позиции 9: Expected '-' or 'DOCTYPE', but got '[CDATA['."},
         {"a document type after the root", "<OFDParams/>\n<!DOCTYPE OFDParams>\n",
-         "Ошибка XML в строке 2, позиции 20: Unexpected token"},
+         QStringLiteral("Ошибка XML в строке 2, позиции 20: ") + kDocumentTypeAfterRoot},
         {"two document types", "<!DOCTYPE OFDParams>\n<!DOCTYPE OFDParams>\n<OFDParams/>\n",
-         "Ошибка XML в строке 2, позиции 20: Multiple DTD sections are not allowed"},
+         QStringLiteral("Ошибка XML в строке 2, позиции 20: ") + kSecondDocumentType},
         {"the declaration after a blank", " <?xml version=\"1.0\"?><OFDParams/>",
          "Ошибка XML в строке 1, позиции 22: XML declaration not at start of document."},
         {"an unknown encoding", "<?xml version=\"1.0\" encoding=\"KOI-9\"?><OFDParams/>",

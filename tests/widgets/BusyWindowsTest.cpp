@@ -5,7 +5,6 @@
 // 32-bit counter wrapped around.
 
 #include "platform/widgets/BusyWindows.h"
-#include "platform/widgets/QtCompat.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -51,7 +50,7 @@ public:
 protected:
     bool event(QEvent* event) override {
         // Asked before a key press whether a shortcut may take it: no action of its own.
-        if (!IsInputEvent(event) || event->type() == QEvent::ShortcutOverride)
+        if (!dynamic_cast<const QInputEvent*>(event) || event->type() == QEvent::ShortcutOverride)
             return QWidget::event(event);
         received.push_back(Name(event->type()));
         event->accept();
@@ -142,9 +141,9 @@ std::unique_ptr<QInputEvent> Touch(QEvent::Type type) {
 }
 #endif
 
-// Qt built without tablet events (the Windows one here) hands a pen's input on as mouse input; the pen
-// is built as Qt 6 describes it, and the Qt 5 here has no tablet events.
-#if QT_CONFIG(tabletevent) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+// Qt built without tablet events (the Windows ones here) hands a pen's input on as mouse input.
+#if QT_CONFIG(tabletevent)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 const QPointingDevice* Pen() {
     static const QPointingDevice device(
         "pen", 7002, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
@@ -157,6 +156,14 @@ std::unique_ptr<QInputEvent> PenEvent(QEvent::Type type) {
     return std::make_unique<QTabletEvent>(type, Pen(), QPointF(20, 20), QPointF(20, 20), 0.5, 0.f, 0.f, 0.f,
                                           0., 0.f, Qt::NoModifier, Qt::LeftButton, held);
 }
+#else
+std::unique_ptr<QInputEvent> PenEvent(QEvent::Type type) {
+    const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+    return std::make_unique<QTabletEvent>(type, QPointF(20, 20), QPointF(20, 20), QTabletEvent::Stylus,
+                                          QTabletEvent::Pen, 0.5, 0, 0, 0., 0., 0, Qt::NoModifier, 7002,
+                                          Qt::LeftButton, held);
+}
+#endif
 #endif
 
 struct Input {
@@ -177,7 +184,7 @@ const std::vector<Input>& Inputs() {
          },
          true},
         {"touch begin", [] { return Touch(QEvent::TouchBegin); }, true},
-#if QT_CONFIG(tabletevent) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#if QT_CONFIG(tabletevent)
         {"pen press", [] { return PenEvent(QEvent::TabletPress); }, true},
 #endif
         // What ends or follows a press passes, so that nothing stays pressed.
@@ -188,7 +195,7 @@ const std::vector<Input>& Inputs() {
          false},
         {"touch update", [] { return Touch(QEvent::TouchUpdate); }, false},
         {"touch end", [] { return Touch(QEvent::TouchEnd); }, false},
-#if QT_CONFIG(tabletevent) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#if QT_CONFIG(tabletevent)
         {"pen move", [] { return PenEvent(QEvent::TabletMove); }, false},
         {"pen release", [] { return PenEvent(QEvent::TabletRelease); }, false},
 #endif

@@ -229,6 +229,15 @@ TEST(TMemo, TextAndCaretAreInTheMemosFontHoweverTheyArrive) {
     }
 }
 
+// A font as a text document keeps it: Qt 5's also lists the family among the font's families, which
+// Qt 6 does for every font.
+QFont AsTheDocumentKeepsIt(QFont font) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    font.setFamilies({font.family()});
+#endif
+    return font;
+}
+
 TEST(TMemo, ALineAddedByTheMemoIsInItsFont) {
     const QFont memoFont = DesignFont(QStringLiteral("Courier New"), 15);
     QPlainTextEdit plain;
@@ -248,8 +257,8 @@ TEST(TMemo, ALineAddedByTheMemoIsInItsFont) {
     };
     EXPECT_EQ(lineHeight(added), lineHeight(plain));
     EXPECT_EQ(lineHeight(bracketed), lineHeight(plain));
-    EXPECT_EQ(added.document()->defaultFont(), memoFont);
-    EXPECT_EQ(bracketed.document()->defaultFont(), memoFont);
+    EXPECT_EQ(added.document()->defaultFont(), AsTheDocumentKeepsIt(memoFont));
+    EXPECT_EQ(bracketed.document()->defaultFont(), AsTheDocumentKeepsIt(memoFont));
 }
 
 } // namespace
