@@ -13,6 +13,14 @@ prefix="$build/bench-driver-search-prefix"
 rm -rf "$prefix"
 sh cmake/wine-prefix.sh "$prefix" "$build/tests/com/kkt_test_register.dll"
 . cmake/wine-env.sh
+# Under Wine every registry call is a round trip to the Wine server, a process of its own; on an idle
+# machine each one waits for a sleeping processor to wake, which Windows, whose registry calls stay in
+# its kernel, never does: the program and its server share one processor here (KKT_BENCH_CPU, 0 by
+# default), started together.
+pin=
+if command -v taskset >/dev/null; then
+    pin="taskset -c ${KKT_BENCH_CPU:-0}"
+fi
 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    "$KKT_WINE" "$build/tests/com/kkt_driver_search_bench.exe" "$count" "$every"
+    $pin "$KKT_WINE" "$build/tests/com/kkt_driver_search_bench.exe" "$count" "$every"
 "${WINESERVER:-wineserver}" -k 2>/dev/null || true
