@@ -3,6 +3,7 @@
 #if defined(KKT_DRIVER_BACKEND_COM)
 #include "app/BuiltLicenceKey.h"
 #include "driver/com/ComDispatch.h"
+#include "driver/com/DriverSearch.h"
 
 #include <windows.h>
 
@@ -37,11 +38,12 @@ void SetControlOwnerWindow(std::function<std::uintptr_t()> ownerWindow) {
 }
 
 // KKTREG_PROGID, if set, names the installed control instead of the build's ProgID, so that one ready
-// program folder serves a control registered under another name.
+// program folder serves a control registered under another name. Without it a control registered under
+// a name of its maker's is found by the contract.
 std::u16string DriverProgId() {
     // Read once, at the first creation of the driver while the main window is made.
-    static const std::u16string progId = FromEnvironment(L"KKTREG_PROGID", KKT_COM_PROGID);
-    return progId;
+    static const std::u16string setting = FromEnvironment(L"KKTREG_PROGID", u"");
+    return ChooseDriverProgId(setting, KKT_COM_PROGID);
 }
 
 // KKTREG_LICENSE_KEY, if set, is the run-time licence key for a licensed driver instead of the build's,

@@ -2,7 +2,8 @@
 // The program's choice of the control behind the driver: the simulated register, or on a Windows build
 // with the COM backend the maker's installed control under its ProgID. The choice is a build option and
 // lives here, at the program's top, so that the driver layer knows only the contract. The ProgID is a
-// build option too, which the environment variable KKTREG_PROGID overrides for the whole run, and so is
+// build option too, which the environment variable KKTREG_PROGID overrides for the whole run, or, where
+// neither is set or registered, the driver is found by the contract; so is
 // the run-time licence key for a licensed control (empty by default; see app/BuiltLicenceKey.h), which
 // KKTREG_LICENSE_KEY overrides.
 
@@ -16,7 +17,9 @@ std::unique_ptr<IQuorvelDispatch> CreateDefaultBackend();
 #include <cstdint>
 #include <functional>
 #include <string>
-// The ProgID the COM backend creates: KKTREG_PROGID as it was at the first call, else the build's.
+// The ProgID the COM backend creates: KKTREG_PROGID as it was at the first call; else the build's where
+// it is registered; else the one installed class found by the contract (see driver/com/DriverSearch.h).
+// Raises EOleException when several are found, naming them.
 std::u16string DriverProgId();
 // The run-time licence key the COM backend passes to a licensed control: KKTREG_LICENSE_KEY, whole, as it
 // was at the first call, else the build's; empty when there is none.

@@ -11,8 +11,9 @@ KKT_TEST_PACKAGES="ccache googletest libgtest-dev libgmock-dev xvfb xauth imagem
 # made with localedef from the locales package; widl (mingw-w64-tools) compiles the test control's type
 # library; qttranslations5-l10n has Qt 5's Russian texts for the Windows program, which is built on Qt 5.15.
 KKT_WINDOWS_PACKAGES="g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 wine32:i386 xdotool tesseract-ocr tesseract-ocr-rus locales qttranslations5-l10n"
-# A light window manager, to see the main window framed and placed as on a desktop.
-KKT_TEST_PACKAGES="$KKT_TEST_PACKAGES openbox"
+# A light window manager, to see the main window framed and placed as on a desktop; xprop (x11-utils)
+# tells when it manages the screen.
+KKT_TEST_PACKAGES="$KKT_TEST_PACKAGES openbox x11-utils"
 
 kkt_install_missing() {
     local missing=()

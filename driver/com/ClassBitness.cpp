@@ -1,6 +1,7 @@
 #include "driver/com/ClassBitness.h"
 
 #include "driver/com/ComError.h"
+#include "driver/com/CreationMessages.h"
 #include "platform/runtime/Exception.h"
 
 #include <windows.h>
@@ -11,40 +12,8 @@ namespace {
 
 constexpr bool kProgramIs64Bit = sizeof(void*) == 8;
 
-REGSAM ViewFlag(RegistryView view) {
-    if (view == RegistryView::Own)
-        return 0;
-    return kProgramIs64Bit ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-}
-
 const wchar_t* Wide(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-// The default value of HKEY_CLASSES_ROOT\<key> in the view, or empty.
-std::wstring DefaultValue(const std::wstring& key, RegistryView view) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view), &handle) !=
-        ERROR_SUCCESS)
-        return {};
-    wchar_t value[512] = {};
-    DWORD size = sizeof value - sizeof(wchar_t); // room for the terminator RegQueryValueEx may leave out
-    DWORD type = 0;
-    const LONG read =
-        RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(handle);
-    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
-        return {};
-    return std::wstring(value, size / sizeof(wchar_t)).c_str();
-}
-
-bool KeyExists(const std::wstring& key, RegistryView view) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view), &handle) !=
-        ERROR_SUCCESS)
-        return false;
-    RegCloseKey(handle);
-    return true;
 }
 
 // Whether the code is one a class missing from this program's view of the registry gives. Asked for a
@@ -55,20 +24,10 @@ bool IsClassNotFound(HRESULT code) {
            code == REGDB_E_KEYMISSING;
 }
 
-// The in-process server's file as this program's view registers the ProgID's class, with its environment
-// strings expanded and its quotes taken off; empty where there is none.
+// The server's file as this program's view registers the ProgID's class; empty where there is none.
 std::wstring ServerPath(const std::u16string& progId) {
     const std::wstring classId = DefaultValue(std::wstring(Wide(progId)) + L"\\CLSID", RegistryView::Own);
-    if (classId.empty())
-        return {};
-    std::wstring path = DefaultValue(L"CLSID\\" + classId + L"\\InprocServer32", RegistryView::Own);
-    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
-        path = path.substr(1, path.size() - 2);
-    wchar_t expanded[MAX_PATH * 2];
-    const DWORD length = ExpandEnvironmentStringsW(path.c_str(), expanded, MAX_PATH * 2);
-    if (length > 0 && length <= MAX_PATH * 2)
-        path = expanded;
-    return path;
+    return classId.empty() ? std::wstring() : ClassServerFile(classId, RegistryView::Own);
 }
 
 // "32" or "64": the bitness of the programs that can load the file, by its executable image header;
@@ -98,10 +57,33 @@ std::u16string ImageBitness(const std::wstring& path) {
 }
 
 [[noreturn]] void RaiseOtherBitness(const std::u16string& progId, const std::u16string& other) {
-    const std::u16string own = kProgramIs64Bit ? u"64" : u"32";
-    throw EOleException(u"Драйвер ККТ «" + progId + u"» установлен только для " + other +
-                        u"-разрядных программ, а эта программа " + own + u"-разрядная. Запустите " + other +
-                        u"-разрядную сборку kktreg (win" + other + u")");
+    throw EOleException(DriverOfOtherBitnessText(progId, other));
+}
+
+bool FileMissing(const std::wstring& path) {
+    return !path.empty() && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// Codes of a registration that is there in part: a key or value missing or unreadable, or a server
+// that does not serve the class registered for it.
+bool IsDamagedRegistration(HRESULT code) {
+    return code == REGDB_E_CLASSNOTREG || code == CO_E_CLASSSTRING || code == REGDB_E_READREGDB ||
+           code == REGDB_E_KEYMISSING || code == REGDB_E_INVALIDVALUE || code == CLASS_E_CLASSNOTAVAILABLE;
+}
+
+// Codes of a server file the system did not find.
+bool IsServerFileNotFound(HRESULT code) {
+    return code == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) ||
+           code == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+           code == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) || code == CO_E_DLLNOTFOUND ||
+           code == CO_E_APPNOTFOUND;
+}
+
+// Codes of a server that is there and did not load or start.
+bool IsServerNotStarting(HRESULT code) {
+    return code == CO_E_SERVER_EXEC_FAILURE || code == CO_E_ERRORINDLL || code == CO_E_APPDIDNTREG ||
+           code == HRESULT_FROM_WIN32(ERROR_DLL_INIT_FAILED) ||
+           code == HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT);
 }
 
 } // namespace
@@ -126,11 +108,27 @@ void RaiseCreationError(const std::u16string& progId, HRESULT code) {
             RaiseOtherBitness(progId, other);
     }
     const std::wstring path = ServerPath(progId);
+    const std::u16string file(path.begin(), path.end());
     // A server of the other bitness registered in this program's own view: the system could not load it.
     if (code == HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT)) {
         const std::u16string image = ImageBitness(path);
-        if (!image.empty() && image != (kProgramIs64Bit ? u"64" : u"32"))
+        if (!image.empty() && image != OwnBitness())
             RaiseOtherBitness(progId, image);
     }
-    RaiseComError(code, progId, std::u16string(path.begin(), path.end()));
+    const std::wstring progIdKey = Wide(progId);
+    if (IsClassNotFound(code) && !KeyExists(progIdKey, RegistryView::Own) &&
+        !KeyExists(progIdKey, RegistryView::Other))
+        throw EOleException(DriverNotInstalledText(progId));
+    // Wine answers E_ACCESSDENIED for a server file it cannot load, a missing one included.
+    if ((IsDamagedRegistration(code) || IsServerFileNotFound(code) || code == E_ACCESSDENIED) &&
+        FileMissing(path))
+        throw EOleException(DriverServerFileMissingText(progId, file));
+    if (code == E_ACCESSDENIED)
+        throw EOleException(DriverAccessDeniedText(progId));
+    if (IsDamagedRegistration(code) || IsServerFileNotFound(code))
+        throw EOleException(DriverRegistrationDamagedText(progId, code));
+    if (IsServerNotStarting(code))
+        throw EOleException(
+            DriverDoesNotStartText(progId, code, SystemErrorText(code, file.empty() ? progId : file)));
+    RaiseComError(code, progId, file);
 }

@@ -3,6 +3,7 @@
 #include "driver/com/ClassBitness.h"
 #include "driver/com/ClientSite.h"
 #include "driver/com/ComError.h"
+#include "driver/com/CreationMessages.h"
 
 #include "platform/runtime/Exception.h"
 
@@ -73,9 +74,7 @@ ComPtr<IUnknown> ControlHost::CreateObject(const CLSID& classId, const std::u16s
         result = factory->CreateInstance(nullptr, IID_IUnknown, object.PutVoid());
     }
     if (result == CLASS_E_NOTLICENSED)
-        throw EOleException(u"Драйвер ККТ «" + FProgId +
-                            u"» не может работать: на этом компьютере нет его лицензии. Установите лицензию "
-                            u"драйвера или укажите ключ лицензии в переменной среды KKTREG_LICENSE_KEY");
+        throw EOleException(DriverNotLicensedText(FProgId));
     if (FAILED(result))
         Refuse(result);
     return object;

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -197,10 +199,32 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
 
 void EmulatorSettingsDialog::FitHeight() {
     // The wrapped labels decide the height, and a plain adjustSize() measures them unwrapped: ask the
-    // layout for the height at the dialog's width instead.
+    // layouts for the height at the dialog's width instead. The settings scroll where the screen is
+    // lower than they are, so that the window with both buttons below them stays on the screen.
     layout()->activate();
     const int width = std::max(minimumWidth(), sizeHint().width());
-    resize(width, std::max(layout()->totalHeightForWidth(width), sizeHint().height()));
+    const QMargins margins = layout()->contentsMargins();
+    const int settings =
+        ui->scrSettingsContents->layout()->totalHeightForWidth(width - margins.left() - margins.right());
+    // The rest of the dialog: the notice above the settings (which wraps, where it is shown) and the
+    // buttons below them.
+    const int whole = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                    : layout()->totalSizeHint().height();
+    const int rest = whole - ui->scrSettings->sizeHint().height();
+    resize(width, std::min(rest + settings, HighestFitting()));
+}
+
+int EmulatorSettingsDialog::HighestFitting() const {
+    // The title bar and borders the window system adds, and a taskbar where the screen reports none (a
+    // virtual display), in pixels at the dialog's scale.
+    constexpr int kFrame = 40;
+    constexpr int kTaskbar = 48;
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return QWIDGETSIZE_MAX;
+    const QRect available = shown->availableGeometry();
+    const int taskbar = available == shown->geometry() ? kTaskbar : 0;
+    return std::max(minimumSizeHint().height(), available.height() - taskbar - kFrame);
 }
 
 EmulatorSettingsDialog::~EmulatorSettingsDialog() = default;

@@ -38,6 +38,8 @@ private:
     // Shows what the device holds now; the controls never run their handlers while being filled.
     void Refresh();
     void FitHeight();
+    // The tallest the dialog may be for its window to stay inside the screen less a taskbar.
+    int HighestFitting() const;
     // The model chosen for the next drive, which a replacement and the factory reset install.
     FNModel ChosenModel() const;
     // A refusal is shown to the engineer; the controls then show the device as it stayed.

@@ -1,7 +1,7 @@
 // A control registered for programs of the other bitness only: the ProgID KktReg.OtherBitness with the
 // class {5F0C9E27-3B1D-4C8A-9E6F-7A2B4C1D0E93}, written into the other bitness's view of the registry
 // (as a 32-bit control's installer does on 64-bit Windows), must give a message that names the bitness
-// to take, not the bare "Class not registered"; a ProgID registered nowhere keeps the system's text.
+// to take, not the bare "Class not registered"; a ProgID registered nowhere is a driver not installed.
 
 #include "driver/com/ClassBitness.h"
 #include "driver/com/ComDispatch.h"
@@ -82,10 +82,11 @@ TEST_F(ClassBitnessTest, CreatingItSaysWhichBitnessToTake) {
     EXPECT_EQ(CreationError(Text(kProgId)), expected);
 }
 
-TEST(ClassBitness, AProgIdRegisteredNowhereKeepsTheSystemsText) {
+TEST(ClassBitness, AProgIdRegisteredNowhereIsADriverNotInstalled) {
     const std::string error = CreationError(u"KktReg.NowhereAtAll");
-    EXPECT_EQ(error.find("разрядн"), std::string::npos) << error;
-    EXPECT_NE(error, "created");
+    EXPECT_EQ(error.rfind("Драйвер ККТ «KktReg.NowhereAtAll» не установлен на этом компьютере. ", 0), 0u)
+        << error;
+    EXPECT_EQ(error.find("установлен только для"), std::string::npos) << error;
 }
 
 } // namespace

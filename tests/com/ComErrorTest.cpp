@@ -5,6 +5,7 @@
 
 #include "driver/com/ComError.h"
 #include "driver/com/ClassBitness.h"
+#include "driver/com/ComDispatch.h"
 
 #include "platform/runtime/Exception.h"
 
@@ -91,9 +92,19 @@ protected:
         SetDefault(L"CLSID\\" + kClassId + L"\\InprocServer32", FPath);
     }
 
-    std::string CreationError() {
+    std::string CreationError(HRESULT code = HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT)) {
         try {
-            RaiseCreationError(kProgId, HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT));
+            RaiseCreationError(kProgId, code);
+        } catch (const Exception& error) {
+            return ToUtf8(error.Message());
+        }
+        return "<no error>";
+    }
+
+    // The error of creating the class for real.
+    std::string Created() {
+        try {
+            CreateComDispatch(kProgId);
         } catch (const Exception& error) {
             return ToUtf8(error.Message());
         }
@@ -133,10 +144,57 @@ TEST_F(BadImageTest, AServerOfTheOtherBitnessInOurOwnViewGetsTheBitnessMessage) 
                        "программа 32-разрядная. Запустите 64-разрядную сборку kktreg (win64)");
 }
 
-TEST_F(BadImageTest, AServerThatIsNoImageIsTheSystemsTextWithItsPath) {
+TEST_F(BadImageTest, AServerThatIsNoImageDoesNotStartAndIsToBeReinstalled) {
     ASSERT_NO_FATAL_FAILURE(Install("не библиотека"));
     const HRESULT badImage = HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT);
-    EXPECT_EQ(CreationError(), FormattedBySystem(badImage, FPath.c_str()) + ": KktReg.BadImage");
+    EXPECT_EQ(CreationError(), "Драйвер ККТ «KktReg.BadImage» установлен, но не запускается: " +
+                                   FormattedBySystem(badImage, FPath.c_str()) +
+                                   " (код 800700C1). Переустановите драйвер ККТ установщиком производителя "
+                                   "кассы, с правами администратора; если это не поможет, обратитесь к "
+                                   "производителю драйвера");
+}
+
+// The failures a new user meets when creating the driver, each saying what happened and what to do. The
+// class KktReg.BadImage is registered with its server file (which a row may delete first) or only its
+// ProgID; created for real where Wine can give the failure, else raised with the code Windows gives.
+TEST_F(BadImageTest, EachCreationFailureSaysWhatHappenedAndWhatToDo) {
+    const std::string reinstall = "Переустановите драйвер ККТ установщиком производителя кассы, с правами "
+                                  "администратора";
+    const std::string path = ToUtf8(std::u16string(FPath.begin(), FPath.end()));
+    ASSERT_NO_FATAL_FAILURE(Install("не библиотека"));
+
+    // Its server file gone: Windows answers "module not found", Wine, for a file it cannot load, also
+    // E_ACCESSDENIED.
+    DeleteFileW(FPath.c_str());
+    const std::string missing = "Регистрация драйвера ККТ «KktReg.BadImage» повреждена: нет файла драйвера " +
+                                path + ". " + reinstall;
+    EXPECT_EQ(Created(), missing);
+    EXPECT_EQ(CreationError(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)), missing);
+    EXPECT_EQ(CreationError(E_ACCESSDENIED), missing);
+
+    // The file there, but this user may not read it or its registration.
+    ASSERT_NO_FATAL_FAILURE(Install("не библиотека"));
+    EXPECT_EQ(
+        CreationError(E_ACCESSDENIED),
+        "Нет доступа к драйверу ККТ «KktReg.BadImage»: Windows отказала этому пользователю в доступе к его "
+        "регистрации или файлу. Запустите kktreg от имени пользователя, которому разрешено работать с "
+        "драйвером, или попросите администратора переустановить драйвер для всех пользователей");
+    // A local server that did not start.
+    EXPECT_EQ(
+        CreationError(CO_E_SERVER_EXEC_FAILURE),
+        "Драйвер ККТ «KktReg.BadImage» установлен, но не запускается: " +
+            ToUtf8(SystemErrorText(CO_E_SERVER_EXEC_FAILURE, std::u16string(FPath.begin(), FPath.end()))) +
+            " (код 80080005). " + reinstall + "; если это не поможет, обратитесь к производителю драйвера");
+    // A failure no user can act on keeps the system's text.
+    EXPECT_EQ(CreationError(E_NOINTERFACE), ToUtf8(SystemErrorText(E_NOINTERFACE)) + ": KktReg.BadImage");
+
+    // Only the ProgID left of the registration: the system's "invalid class string".
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + kClassId).c_str());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"KktReg.BadImage\\CLSID");
+    EXPECT_EQ(Created(),
+              "Регистрация драйвера ККТ «KktReg.BadImage» в реестре Windows повреждена или неполна "
+              "(код 800401F3). " +
+                  reinstall);
 }
 
 } // namespace

@@ -203,7 +203,16 @@ TEST_F(SwitchedDriver, AMemberTheControlLacksOrNumbersDifferentlyIsAnErrorWhereI
 
 TEST_F(SwitchedDriver, AControlThatIsNotInstalledIsACreationErrorNamingItsProgId) {
     SetDriverBackendFactory([] { return CreateComDispatch(u"KktReg.NotInstalled"); });
-    EXPECT_EQ(MessageOf(CreateDriver), "OLE error 800401F3: KktReg.NotInstalled");
+    const bool k64Bit = sizeof(void*) == 8;
+    EXPECT_EQ(
+        MessageOf(CreateDriver),
+        std::string("Драйвер ККТ «KktReg.NotInstalled» не установлен на этом компьютере. Установите драйвер "
+                    "ККТ производителя кассы. Разрядность kktreg должна совпадать с разрядностью драйвера: "
+                    "эта сборка kktreg ") +
+            (k64Bit ? "64-разрядная (win64), для 32-разрядного драйвера возьмите сборку win32"
+                    : "32-разрядная (win32), для 64-разрядного драйвера возьмите сборку win64") +
+            ". Если драйвер установлен под другим именем, укажите его ProgID в переменной среды "
+            "KKTREG_PROGID (например, командой setx KKTREG_PROGID <ProgID>) и запустите kktreg снова");
     EXPECT_EQ(Driver, nullptr);
 }
 

@@ -16,10 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -39,6 +43,46 @@ public:
     QString Text(const char* label) { return Find<QLabel>(label)->text(); }
     QList<ShownBox> Warning(const QString& text) { return {{"warning", "Внимание", text}}; }
 };
+
+// The window on the screen it opens on, at the scale the tests run at (QT_SCALE_FACTOR): its outer frame
+// inside the screen less a taskbar (48 pixels where the screen reports none), a 31-pixel title bar added
+// where the platform draws no frame; both buttons inside the window; the last of the settings reachable
+// by scrolling, and no scrolling in a window that could have been taller. The frame is printed, for measuring
+// the dialog on other screens and scales.
+TEST_F(SettingsDialog, FitsTheScreenLessATaskbarWithBothButtonsOnIt) {
+    Open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const QScreen* screen = dialog->screen();
+    ASSERT_NE(screen, nullptr);
+    QRect usable = screen->availableGeometry();
+    if (usable == screen->geometry())
+        usable.setBottom(usable.bottom() - 48);
+    QRect frame = dialog->frameGeometry();
+    if (frame == dialog->geometry())
+        frame.setTop(frame.top() - 31);
+    std::printf("settings dialog: frame %dx%d, screen %dx%d (usable %dx%d) at device pixel ratio %.2f\n",
+                frame.width(), frame.height(), screen->geometry().width(), screen->geometry().height(),
+                usable.width(), usable.height(), dialog->devicePixelRatioF());
+    EXPECT_LE(frame.width(), usable.width());
+    EXPECT_LE(frame.height(), usable.height());
+    for (const char* name : {"btnFactoryReset", "btnClose"}) {
+        auto* button = Find<QPushButton>(name);
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(dialog->rect().contains(QRect(button->mapTo(dialog.get(), QPoint(0, 0)), button->size())))
+            << name;
+    }
+    auto* area = Find<QScrollArea>("scrSettings");
+    // No needless scrolling: a window lower than the screen allows shows all of its settings.
+    if (frame.height() < usable.height() - 48)
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0)
+            << "the settings scroll in a window that could be taller";
+    auto* last = Find<QLabel>("lblStateFile");
+    area->ensureWidgetVisible(last, 0, 0);
+    const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(shown.top() >= 0 && shown.bottom() <= area->viewport()->rect().bottom())
+        << shown.y() << "+" << shown.height() << " in " << area->viewport()->height();
+}
 
 TEST_F(SettingsDialog, ShowsTheDeviceAsItIs) {
     Open();

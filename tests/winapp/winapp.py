@@ -1,5 +1,6 @@
 """kktreg.exe as a user gets it: the zip unpacked into a fresh folder, started under Wine in a fresh
-prefix where only the test COM server is registered, on a virtual X display with a Russian locale. The
+prefix where only the test COM server is registered, under a ProgID of its own, and without KKTREG_PROGID:
+the program finds it by the contract. On a virtual X display with a Russian locale. The
 window is found by its title and driven with the mouse and keyboard from outside (xdotool), at the
 positions the forms give; pictures of the three pages and of the RNM dialog are written on every run, and
 the status report is read back from the picture by text recognition. A DLL or plugin missing from the zip
@@ -8,7 +9,8 @@ settings dialog, a modal Win32 dialog, inside the call: the pointer's shape over
 is its own and not the wait cursor; typed into and closed, it hands the main window back with its cursor.
 
 With --no-driver, the machine of a user who has not installed the driver yet: nothing is registered in
-the prefix, the program shows its error box naming the control, and after Enter its main window, with no
+the prefix, the program shows its error box naming the control and saying in Russian that the driver is
+not installed, what to install and how to name another one, and after Enter its main window, with no
 pages.
 
 Usage: winapp.py [--no-driver] <zip> <test server dll> <work folder> <screenshots folder> <source folder>
@@ -33,6 +35,7 @@ TEST_PROGID = "KktReg.TestRegister"
 # file name.
 BUILT_PROGID = "Quorvel.Driver"
 ERROR_TITLE = "kktreg"
+NO_DRIVER_WORDS = ("не установлен на", "разрядностью драйвера", "KKTREG_PROGID")
 # The simulated register behind the test server, as a factory-fresh one answers.
 MODEL = "Кедр-Ф 02 (симулятор ККТ)"
 SERIAL = "00107700001234"
@@ -266,7 +269,7 @@ def scenario(session, zip_path, server):
     session.russian_locale()
     session.prefix(server)
     session.display()
-    session.start(folder)
+    session.start(folder, progid=None)
     main = session.window(MAIN_TITLE)
 
     # "Настройка свойств...": the control's own dialog, open inside the call while the main window waits.
@@ -337,6 +340,11 @@ def no_driver_scenario(session, zip_path):
         f.write(text)
     check(BUILT_PROGID.split(".")[0] in loose(text),
           "the error box does not name the control %s:\n%s" % (BUILT_PROGID, text))
+    # Words of the message that text recognition reads reliably at the box's size (it reads "э" as "з"):
+    # that the driver is not installed, that the bitness must match, and the setting that names another.
+    for words in NO_DRIVER_WORDS:
+        check(words in loose(text), "the error box does not say %r:\n%s" % (words, text))
+    check("OLE error" not in text, "the error box shows the system's code instead of the message:\n%s" % text)
     session.key(box, "Return")
     session.gone(ERROR_TITLE)
     main_window = session.window(MAIN_TITLE)

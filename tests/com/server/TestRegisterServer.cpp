@@ -64,7 +64,15 @@ STDAPI DllRegisterServer() {
                 std::to_wstring(OLEMISC_INVISIBLEATRUNTIME | OLEMISC_NOUIACTIVATE |
                                 OLEMISC_SETCLIENTSITEFIRST)) == ERROR_SUCCESS &&
         SetText(HKEY_CLASSES_ROOT, progIdKey + L"\\CLSID", nullptr, KKT_TEST_REGISTER_CLSID_TEXT) ==
-            ERROR_SUCCESS;
+            ERROR_SUCCESS &&
+        // The type library embedded in the DLL, as a driver's installer registers its own.
+        SetText(HKEY_CLASSES_ROOT, classKey + L"\\TypeLib", nullptr, KKT_TEST_REGISTER_LIBRARY_TEXT) ==
+            ERROR_SUCCESS &&
+        SetText(HKEY_CLASSES_ROOT, classKey + L"\\Version", nullptr, L"1.0") == ERROR_SUCCESS &&
+        SetText(HKEY_CLASSES_ROOT,
+                std::wstring(L"TypeLib\\") + KKT_TEST_REGISTER_LIBRARY_TEXT + L"\\1.0\\0\\" +
+                    (sizeof(void*) == 8 ? L"win64" : L"win32"),
+                nullptr, path) == ERROR_SUCCESS;
     return written ? S_OK : SELFREG_E_CLASS;
 }
 

@@ -11,6 +11,8 @@
 // A simulated register in a fresh folder of its own per instance.
 #define KKT_TEST_REGISTER_PROGID L"KktReg.TestRegister"
 #define KKT_TEST_REGISTER_CLSID_TEXT L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7A5}"
+// Its type library, registered with the class.
+#define KKT_TEST_REGISTER_LIBRARY_TEXT L"{6B8E0C41-5D2A-4F7E-9C33-2A61B1E0D7B0}"
 
 // Switches: values under HKEY_CURRENT_USER\Software\kktreg\TestRegister\<process id>, read when the class
 // factory is asked for and when an object is made. Without any, the server is an OLE object that needs
