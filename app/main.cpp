@@ -9,6 +9,7 @@
 #include "driver/untDriver.h"
 #include "platform/widgets/DesignFonts.h"
 #include "platform/widgets/GuardedApplication.h"
+#include "platform/widgets/QtCompat.h"
 #include "platform/widgets/RegionalFormats.h"
 #include "platform/widgets/Translations.h"
 
@@ -17,6 +18,7 @@
 #endif
 
 int main(int argc, char* argv[]) {
+    PrepareHighDpiScaling();
     // Every handler's error goes to the default error display, and the window stays usable.
     GuardedApplication application(argc, argv);
 #if !defined(Q_OS_WIN)

@@ -1,6 +1,9 @@
 # kktgui: the Qt widgets, the pages, the main window and the simulated register's settings dialog;
 # kktreg: the thin executable.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+# Qt 6 where the system has it (Linux), Qt 5.15 for Windows (cmake/KktWindowsQt.cmake): the code links
+# the versionless Qt:: targets and keeps what differs between the two in platform/widgets/QtCompat.h.
+find_package(QT NAMES Qt6 Qt5 REQUIRED COMPONENTS Widgets)
+find_package(Qt${QT_VERSION_MAJOR} REQUIRED COMPONENTS Widgets)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTOUIC ON)
@@ -27,7 +30,7 @@ file(GLOB KKT_GUI_HEADERS CONFIGURE_DEPENDS
 include(${PROJECT_SOURCE_DIR}/cmake/KktIconTool.cmake)
 add_library(kktgui STATIC ${KKT_GUI_SOURCES} ${KKT_GUI_HEADERS} ${KKT_ICON_PIXELS})
 set_target_properties(kktgui PROPERTIES AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/app;${PROJECT_SOURCE_DIR}/pages;${PROJECT_SOURCE_DIR}/emulator/dialog")
-target_link_libraries(kktgui PUBLIC kktcore Qt6::Widgets)
+target_link_libraries(kktgui PUBLIC kktcore Qt::Widgets)
 # Under X11 the age of an input event is told by the X server's clock, read through a connection of
 # the program's own (platform/widgets/XServerTime).
 if(NOT WIN32 AND NOT APPLE)

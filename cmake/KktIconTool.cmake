@@ -21,7 +21,7 @@ if(CMAKE_CROSSCOMPILING)
 else()
     add_executable(kkticon ${kkticon_sources})
     target_include_directories(kkticon PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(kkticon PRIVATE Qt6::Gui)
+    target_link_libraries(kkticon PRIVATE Qt::Gui)
     if(WIN32)
         # On Windows itself the tool runs during the build, before anything is deployed: it gets the
         # Qt DLLs next to it.

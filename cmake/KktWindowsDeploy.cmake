@@ -12,15 +12,15 @@ set(KKT_DEPLOY_NAME kktreg-${PROJECT_VERSION}-${KKT_WINDOWS_BITNESS})
 
 set(qt ${KKT_WINDOWS_QT_DIR})
 # Qt's translations are the same files on every system: the build machine's serve.
-find_file(KKT_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+find_file(KKT_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt5/translations NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
 if(NOT KKT_QTBASE_RU)
-    message(FATAL_ERROR "qtbase_ru.qm not found: install qt6-translations-l10n")
+    message(FATAL_ERROR "Qt 5's qtbase_ru.qm not found: install qttranslations5-l10n")
 endif()
 # The compiler's runtime as Qt's DLLs were linked against it (libgcc_s_seh-1 on 64-bit, _dw2-1 on 32-bit).
 file(GLOB KKT_RUNTIME_DLLS ${qt}/bin/libstdc++-6.dll ${qt}/bin/libgcc_s_*.dll ${qt}/bin/libwinpthread-1.dll)
 
 install(TARGETS kktreg RUNTIME DESTINATION .)
-install(FILES ${qt}/bin/Qt6Core.dll ${qt}/bin/Qt6Gui.dll ${qt}/bin/Qt6Widgets.dll
+install(FILES ${qt}/bin/Qt5Core.dll ${qt}/bin/Qt5Gui.dll ${qt}/bin/Qt5Widgets.dll
               ${KKT_RUNTIME_DLLS}
         DESTINATION .)
 install(FILES ${qt}/plugins/platforms/qwindows.dll DESTINATION platforms)

@@ -62,7 +62,7 @@ def imports(objdump, program):
 
 def own_runtime_beside_qt(objdump, program):
     dlls = imports(objdump, program)
-    loads_qt = any(name.startswith("qt6") for name in dlls)
+    loads_qt = any(re.match(r"qt[56]", name) for name in dlls)
     return loads_qt and not dlls & {"libgcc_s_dw2-1.dll", "libstdc++-6.dll"}
 
 

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Exception.h"
 #include "platform/widgets/AtomicSave.h"
+#include "platform/widgets/QtCompat.h"
 #include "platform/widgets/QtText.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ bool IsXmlChar(char32_t code) {
 }
 
 void RequireXmlText(const char* element, const QString& value) {
-    for (qsizetype i = 0; i < value.size(); ++i) {
+    for (QStringIndex i = 0; i < value.size(); ++i) {
         char32_t code = value[i].unicode();
         if (value[i].isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
             code = QChar::surrogateToUcs4(value[i], value[i + 1]);
@@ -61,7 +62,7 @@ const std::array<OFDTemplateElement, 10> kReadOrder = {{
 QString EscapeText(const QString& value) {
     QString text;
     text.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
+    for (QStringIndex i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         if (c == u'<')
             text += QLatin1String("&lt;");

@@ -76,7 +76,7 @@ const QString kWritten = QStringLiteral("Настройки успешно за�
 FileDialogOptions TemplateDialog(bool confirmOverwrite) {
     FileDialogOptions options;
     options.defaultSuffix = QStringLiteral("xml");
-    options.nameFilters = {QStringLiteral("*.xml"), QStringLiteral("*.*")};
+    options.nameFilters = QStringList{QStringLiteral("*.xml"), QStringLiteral("*.*")};
     options.initialDirectory = QStringLiteral(".");
     options.confirmOverwrite = confirmOverwrite;
     return options;

@@ -9,8 +9,8 @@ KKT_TEST_PACKAGES="ccache googletest libgtest-dev libgmock-dev xvfb xauth imagem
 # The Windows stage of test.sh: mingw-w64 cross-builds for 64- and 32-bit Windows, tested under 64- and
 # 32-bit Wine; the program under Wine driven with xdotool, read back with tesseract, in a Russian locale
 # made with localedef from the locales package; widl (mingw-w64-tools) compiles the test control's type
-# library.
-KKT_WINDOWS_PACKAGES="g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 wine32:i386 xdotool tesseract-ocr tesseract-ocr-rus locales"
+# library; qttranslations5-l10n has Qt 5's Russian texts for the Windows program, which is built on Qt 5.15.
+KKT_WINDOWS_PACKAGES="g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 wine32:i386 xdotool tesseract-ocr tesseract-ocr-rus locales qttranslations5-l10n"
 # A light window manager, to see the main window framed and placed as on a desktop.
 KKT_TEST_PACKAGES="$KKT_TEST_PACKAGES openbox"
 

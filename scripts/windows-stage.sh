@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows stage of test.sh for one architecture (x86_64 or i686): cross-built with mingw-w64 into
 # build-win64/ or build-win32/ and tested under Wine in a prefix of that folder. With Qt for Windows
-# (KKT_WINDOWS_QT: a folder holding qt-6.4.2-mingw-<arch>.tar.xz, or that tarball unpacked) the whole
+# (KKT_WINDOWS_QT: a folder holding qt-5.15.8-mingw-<arch>.tar.xz, or that tarball unpacked) the whole
 # program: kktreg.exe, its Qt tests and page walks against the COM control, the program folder and zip,
-# and the program started from the unpacked zip. Without it the Qt-free core and the COM adapter only.
+# and the program started from the unpacked zip. A stage that finds no Qt fails; KKT_WINDOWS_QT=none
+# builds and tests the Qt-free core and the COM adapter alone, for a machine that has no Qt for Windows.
 # Usage: scripts/windows-stage.sh x86_64|i686
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,17 +14,22 @@ x86_64) build=build-win64 ;;
 i686) build=build-win32 ;;
 *) echo "unknown architecture $arch" >&2; exit 2 ;;
 esac
-jobs="$(nproc)"
+jobs="${KKT_JOBS:-$(nproc)}"
 
-qt_options=(-DKKT_BUILD_GUI=OFF)
-qt_name=qt-6.4.2-mingw-$arch
-if [ -n "${KKT_WINDOWS_QT:-}" ] && [ -f "$KKT_WINDOWS_QT/$qt_name.tar.xz" ]; then
+qt_name=qt-5.15.8-mingw-$arch
+if [ "${KKT_WINDOWS_QT:-}" = none ]; then
+    # Only when asked for by name: a stage that found no Qt has not tested the program.
+    qt_options=(-DKKT_BUILD_GUI=OFF)
+    echo "Windows stage ($build): KKT_WINDOWS_QT=none: the Qt-free core and the COM adapter only, no kktreg.exe"
+elif [ -n "${KKT_WINDOWS_QT:-}" ] && [ -f "$KKT_WINDOWS_QT/$qt_name.tar.xz" ]; then
     qt_options=(-DKKT_BUILD_GUI=ON -DKKT_WINDOWS_QT_ARCHIVE="$(realpath "$KKT_WINDOWS_QT/$qt_name.tar.xz")")
-elif [ -n "${KKT_WINDOWS_QT:-}" ] && [ -d "$KKT_WINDOWS_QT/$qt_name/lib/cmake/Qt6" ]; then
+elif [ -n "${KKT_WINDOWS_QT:-}" ] && [ -d "$KKT_WINDOWS_QT/$qt_name/lib/cmake/Qt5" ]; then
     qt_options=(-DKKT_BUILD_GUI=ON -DKKT_WINDOWS_QT_DIR="$(realpath "$KKT_WINDOWS_QT/$qt_name")")
 else
-    echo "Windows GUI stage skipped ($build): no Qt for Windows; set KKT_WINDOWS_QT to a folder with" \
-        "$qt_name.tar.xz (scripts/build-qt-windows.sh $arch makes it) to build and test kktreg.exe"
+    echo "Windows stage FAILED ($build): no Qt for Windows: KKT_WINDOWS_QT (${KKT_WINDOWS_QT:-not set}) holds" \
+        "no $qt_name.tar.xz nor $qt_name/ (scripts/build-qt-windows.sh $arch makes it). Without Qt, only" \
+        "the Qt-free core and the COM adapter are built and tested, with KKT_WINDOWS_QT=none" >&2
+    exit 1
 fi
 
 # A driver built as a local server works from programs of either bitness: the 32-bit stage, which runs

@@ -186,7 +186,7 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(EmulatorSettings& settings, QWidg
     ConnectGuarded(ui->btnReplaceFN, &QPushButton::clicked, this, [this](bool) { btnReplaceFNClick(); });
     ConnectGuarded(ui->btnDeliverToOFD, &QPushButton::clicked, this,
                    [this](bool) { btnDeliverToOFDClick(); });
-    ConnectGuarded(ui->cbFault, &QComboBox::currentIndexChanged, this,
+    ConnectGuarded(ui->cbFault, qOverload<int>(&QComboBox::currentIndexChanged), this,
                    [this](int index) { cbFaultChange(index); });
     ConnectGuarded(ui->btnFactoryReset, &QPushButton::clicked, this,
                    [this](bool) { btnFactoryResetClick(); });

@@ -1,6 +1,7 @@
 #include "platform/widgets/Anchors.h"
 
 #include <QEvent>
+#include <QVariant>
 
 namespace {
 

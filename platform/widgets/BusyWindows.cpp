@@ -1,6 +1,7 @@
 #include "platform/widgets/BusyWindows.h"
 
 #include "platform/widgets/CursorUnderPointer.h"
+#include "platform/widgets/QtCompat.h"
 #include "platform/widgets/WaitCursorWatch.h"
 
 #include <QApplication>
@@ -209,7 +210,7 @@ bool BusyWindows::IsBlocked(QObject* receiver) const {
 }
 
 bool BusyWindows::MadeDuringTheWait(const QEvent* event) const {
-    if (!event->isInputEvent() || !FWaitStarted || !FWaitEnded)
+    if (!IsInputEvent(event) || !FWaitStarted || !FWaitEnded)
         return false;
     return StampedWithin(static_cast<const QInputEvent*>(event)->timestamp(), *FWaitStarted, *FWaitEnded);
 }

@@ -1,5 +1,7 @@
 #include "platform/widgets/PngBitBtn.h"
 
+#include "platform/widgets/QtCompat.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QStyleOptionButton>
@@ -61,7 +63,7 @@ void TPngBitBtn::paintEvent(QPaintEvent*) {
 
     QRect glyph = GlyphRect().translated(shift);
     const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-    painter.drawPixmap(glyph.topLeft(), icon().pixmap(iconSize(), devicePixelRatio(), mode));
+    painter.drawPixmap(glyph.topLeft(), IconPixmapFor(icon(), this, iconSize(), mode));
 
     QRect caption = rect().translated(shift);
     caption.setLeft(glyph.right() + 1 + FSpacing);

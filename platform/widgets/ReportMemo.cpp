@@ -24,7 +24,7 @@ const QByteArray kLineEnd = "\n";
 FileDialogOptions ReportDialog() {
     FileDialogOptions options;
     options.defaultSuffix = QStringLiteral("txt");
-    options.nameFilters = {QStringLiteral("*.txt"), QStringLiteral("*.*")};
+    options.nameFilters = QStringList{QStringLiteral("*.txt"), QStringLiteral("*.*")};
     options.initialDirectory = QStringLiteral(".");
     options.confirmOverwrite = true;
     return options;

@@ -16,7 +16,7 @@ void StaleMessageFilter::WaitEnded(std::optional<quint32> now) {
     FEnded = now;
 }
 
-bool StaleMessageFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool StaleMessageFilter::nativeEventFilter(const QByteArray& eventType, void* message, NativeEventResult*) {
     return eventType == "windows_generic_MSG" && IsStale(message);
 }
 

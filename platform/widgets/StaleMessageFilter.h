@@ -8,6 +8,7 @@
 // toolkit's own events carry the system's time there (see BusyWindows).
 
 #include "platform/widgets/InputClock.h"
+#include "platform/widgets/QtCompat.h"
 
 #include <QAbstractNativeEventFilter>
 
@@ -24,7 +25,7 @@ public:
     // Whether a message (a Windows MSG) was made on a waiting window during the wait and starts an action.
     bool IsStale(const void* message) const;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, NativeEventResult* result) override;
 
     // The message clock now: GetTickCount's; none without Win32.
     static std::optional<quint32> Now();

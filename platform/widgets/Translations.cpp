@@ -1,12 +1,13 @@
 #include "platform/widgets/Translations.h"
 
+#include "platform/widgets/QtCompat.h"
+
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QTranslator>
 
 bool InstallRussianQtTranslations() {
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(QStringLiteral("qtbase_ru"), QtTranslationsPath())) {
         delete translator;
         return false;
     }

@@ -107,7 +107,7 @@ protected:
 // A click as the system delivers it later, once the thread handles its queue again.
 void QueueClick(QWidget* button) {
     const QPointF centre = QRectF(button->rect()).center();
-    const QPointF global = button->mapToGlobal(centre);
+    const QPointF global = QPointF(button->mapToGlobal(QPoint(0, 0))) + centre;
     QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,

@@ -105,7 +105,10 @@ TEST_F(ComOFDWalk, ReadWriteAndReadBackRegister00107700001234) {
     EXPECT_EQ(boxes.Shown,
               QList<ShownBox>({{"information", ApplicationTitle(), "Настройки успешно записаны!"}}));
 
-    SetTexts(QStringList(14, "прежний текст"));
+    QStringList former;
+    for (int row = 0; row < 14; ++row)
+        former << QStringLiteral("прежний текст");
+    SetTexts(former);
     boxes.Shown.clear();
     Press("btnRead");
     EXPECT_TRUE(boxes.Shown.isEmpty());

@@ -41,7 +41,13 @@ QStringList ShopWith(std::initializer_list<std::pair<int, QString>> changes) {
     return texts;
 }
 
-const QStringList kAllEmpty(14);
+// The fourteen edits, all empty (built up: Qt 5's list has no constructor for a count).
+const QStringList kAllEmpty = [] {
+    QStringList texts;
+    for (int row = 0; row < 14; ++row)
+        texts << QString();
+    return texts;
+}();
 
 class OFDTemplateFileTest : public OFDPageTest {
 protected:

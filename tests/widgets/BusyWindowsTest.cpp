@@ -5,14 +5,17 @@
 // 32-bit counter wrapped around.
 
 #include "platform/widgets/BusyWindows.h"
+#include "platform/widgets/QtCompat.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPointingDevice>
 #include <QTabletEvent> // empty without tablet events
 #include <QTest>
 #include <QTouchEvent>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QPointingDevice>
+#endif
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -48,7 +51,7 @@ public:
 protected:
     bool event(QEvent* event) override {
         // Asked before a key press whether a shortcut may take it: no action of its own.
-        if (!event->isInputEvent() || event->type() == QEvent::ShortcutOverride)
+        if (!IsInputEvent(event) || event->type() == QEvent::ShortcutOverride)
             return QWidget::event(event);
         received.push_back(Name(event->type()));
         event->accept();
@@ -88,13 +91,6 @@ private:
     }
 };
 
-const QPointingDevice* TouchScreen() {
-    static const QPointingDevice device(
-        "touch screen", 7001, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Area, 10, 0);
-    return &device;
-}
-
 using EventMaker = std::function<std::unique_ptr<QInputEvent>()>;
 
 std::unique_ptr<QInputEvent> Mouse(QEvent::Type type) {
@@ -104,6 +100,15 @@ std::unique_ptr<QInputEvent> Mouse(QEvent::Type type) {
                                          Qt::NoModifier);
 }
 
+// One finger at (20, 20) on a touch screen of ten points.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+const QPointingDevice* TouchScreen() {
+    static const QPointingDevice device(
+        "touch screen", 7001, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Area, 10, 0);
+    return &device;
+}
+
 std::unique_ptr<QInputEvent> Touch(QEvent::Type type) {
     const QEventPoint::State state = type == QEvent::TouchBegin    ? QEventPoint::State::Pressed
                                      : type == QEvent::TouchUpdate ? QEventPoint::State::Updated
@@ -111,9 +116,35 @@ std::unique_ptr<QInputEvent> Touch(QEvent::Type type) {
     QEventPoint point(1, state, QPointF(20, 20), QPointF(20, 20));
     return std::make_unique<QTouchEvent>(type, TouchScreen(), Qt::NoModifier, QList<QEventPoint>{point});
 }
+#else
+QTouchDevice* TouchScreen() {
+    static QTouchDevice* const device = [] {
+        auto* screen = new QTouchDevice;
+        screen->setName(QStringLiteral("touch screen"));
+        screen->setType(QTouchDevice::TouchScreen);
+        screen->setCapabilities(QTouchDevice::Position | QTouchDevice::Area);
+        screen->setMaximumTouchPoints(10);
+        return screen;
+    }();
+    return device;
+}
 
-// Qt built without tablet events (the Windows one here) hands a pen's input on as mouse input.
-#if QT_CONFIG(tabletevent)
+std::unique_ptr<QInputEvent> Touch(QEvent::Type type) {
+    const Qt::TouchPointState state = type == QEvent::TouchBegin    ? Qt::TouchPointPressed
+                                      : type == QEvent::TouchUpdate ? Qt::TouchPointMoved
+                                                                    : Qt::TouchPointReleased;
+    QTouchEvent::TouchPoint point(1);
+    point.setState(state);
+    point.setPos(QPointF(20, 20));
+    point.setScreenPos(QPointF(20, 20));
+    return std::make_unique<QTouchEvent>(type, TouchScreen(), Qt::NoModifier, state,
+                                         QList<QTouchEvent::TouchPoint>{point});
+}
+#endif
+
+// Qt built without tablet events (the Windows one here) hands a pen's input on as mouse input; the pen
+// is built as Qt 6 describes it, and the Qt 5 here has no tablet events.
+#if QT_CONFIG(tabletevent) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 const QPointingDevice* Pen() {
     static const QPointingDevice device(
         "pen", 7002, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
@@ -146,7 +177,7 @@ const std::vector<Input>& Inputs() {
          },
          true},
         {"touch begin", [] { return Touch(QEvent::TouchBegin); }, true},
-#if QT_CONFIG(tabletevent)
+#if QT_CONFIG(tabletevent) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
         {"pen press", [] { return PenEvent(QEvent::TabletPress); }, true},
 #endif
         // What ends or follows a press passes, so that nothing stays pressed.
@@ -157,7 +188,7 @@ const std::vector<Input>& Inputs() {
          false},
         {"touch update", [] { return Touch(QEvent::TouchUpdate); }, false},
         {"touch end", [] { return Touch(QEvent::TouchEnd); }, false},
-#if QT_CONFIG(tabletevent)
+#if QT_CONFIG(tabletevent) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
         {"pen move", [] { return PenEvent(QEvent::TabletMove); }, false},
         {"pen release", [] { return PenEvent(QEvent::TabletRelease); }, false},
 #endif

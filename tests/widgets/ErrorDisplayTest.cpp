@@ -89,7 +89,7 @@ TEST(ConnectGuarded, HandlerGetsTheSignalsArguments) {
     QSpinBox spin;
     spin.setRange(-100, 100);
     QList<int> values;
-    ConnectGuarded(&spin, &QSpinBox::valueChanged, &spin, [&](int value) {
+    ConnectGuarded(&spin, qOverload<int>(&QSpinBox::valueChanged), &spin, [&](int value) {
         values << value;
         if (value < 0)
             throw EConvertError(u"'-5' is not a valid integer value");

@@ -6,6 +6,7 @@
 #include "platform/widgets/GuardedApplication.h"
 #include "QtPrinters.h"
 #include "platform/runtime/Exception.h"
+#include "platform/widgets/QtCompat.h"
 #include "support/gui_RecordingMessageBoxes.h"
 
 #include <QTest>
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
 #if !defined(Q_OS_WIN)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    PrepareHighDpiScaling();
     GuardedApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
