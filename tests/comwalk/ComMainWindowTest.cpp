@@ -453,7 +453,7 @@ TEST_F(ComMainWindow, AControlsDialogMadeHiddenAheadTakesClicksAndKeepsItsCursor
     bool beamOverEdit = false;
     bool enabled = false;
     bool closedByTheClick = false;
-    std::thread user([&] {
+    const auto useTheDialog = [&] {
         shown = Becomes([&] { return IsWindowVisible(dialog) != FALSE; });
         if (!shown)
             return;
@@ -472,7 +472,11 @@ TEST_F(ComMainWindow, AControlsDialogMadeHiddenAheadTakesClicksAndKeepsItsCursor
         TypeOnTheKeyboard(L"Порт 7", false);
         ClickWithTheMouse(Middle(ok));
         closedByTheClick = Becomes([&] { return !IsWindowVisible(dialog); });
-        if (!closedByTheClick)
+    };
+    std::thread user([&] {
+        useTheDialog();
+        // Whatever failed, the call must end.
+        if (shown && IsWindowVisible(dialog))
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     QTest::mouseClick(settings, Qt::LeftButton);
