@@ -1,8 +1,9 @@
 """Runs a test program on a virtual X server of its own, and is the hand that test uses from outside.
 
     under_x_server.py run <program> [<argument>...]
-        starts Xvfb on a free display, runs the program there on Qt's X11 platform and ends with its exit
-        code; the program finds this script in KKT_X_HAND, to call it as below.
+        starts Xvfb on a free display, runs the program there on Qt's X11 platform, on a session bus of
+        its own as a desktop has one, and ends with its exit code; the program finds this script in
+        KKT_X_HAND, to call it as below.
     under_x_server.py click <x> <y>
         moves the pointer to (x, y) on the screen and clicks the left button there through the XTest
         extension, as the mouse does, and prints the X server's time just before the click and just
@@ -51,7 +52,8 @@ def click(x, y):
 
 def run(command):
     env = dict(os.environ)
-    for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XAUTHORITY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
+    for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XAUTHORITY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                 "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
         env.pop(name, None)
     env["QT_QPA_PLATFORM"] = "xcb"
     env["KKT_X_HAND"] = os.path.abspath(__file__)
@@ -59,7 +61,7 @@ def run(command):
         server, display_name = kktui._start_display(log)
         env["DISPLAY"] = display_name
         try:
-            return subprocess.call(command, env=env, timeout=kktui.RUN_TIMEOUT)
+            return subprocess.call(["dbus-run-session", "--"] + command, env=env, timeout=kktui.RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
             print("FAILED: %s did not end within %.0f s" % (command[0], kktui.RUN_TIMEOUT))
             return 1
