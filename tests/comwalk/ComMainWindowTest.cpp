@@ -4,7 +4,8 @@
 // not run a second time, and the cursor over the window is the wait cursor while such a call lasts. The
 // control's own modal dialog, opened inside ShowProperties, takes typing and shows its own cursor, not the
 // wait cursor, while the main window waits, also where it opens under a pointer that does not move then;
-// closed, the main window takes input again with its cursor.
+// closed, the main window takes input again with its cursor. The same for a control that makes its dialog
+// ahead, hidden, and only shows it in the call: it takes the mouse's clicks too.
 
 #include "PropertiesDialog.h"
 #include "TestRegisterServer.h"
