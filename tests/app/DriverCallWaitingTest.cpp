@@ -10,9 +10,12 @@
 #include "support/gui_RecordingMessageBoxes.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -196,6 +199,79 @@ TEST_F(DriverCallWaitingTest, TheWaitCursorShowsForACallThatLastsAndNotForAQuick
         LetTheLoopRun();
         EXPECT_EQ(ShownCursor(), Qt::ArrowCursor);
         EXPECT_FALSE(delay.running);
+    }
+}
+
+// A dialog made before the call and hidden when it begins, as a driver makes its dialog ahead and shows it
+// in the call: shown during the call, it takes clicks and typing and keeps its own cursors once the wait
+// cursor shows over the main window, whether it was never shown before, or shown and hidden again, and
+// with a native window of its own or not.
+TEST_F(DriverCallWaitingTest, ADialogMadeHiddenBeforeTheCallAndShownInItTakesInputAndKeepsItsCursor) {
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&)> beforeTheCall;
+    };
+    const Case cases[] = {
+        {"never shown before", [](QDialog&) {}},
+        {"never shown, with its native window", [](QDialog& dialog) { dialog.winId(); }},
+        {"shown once and hidden again",
+         [](QDialog& dialog) {
+             dialog.show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+             dialog.hide();
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QDialog dialog;
+        auto* edit = new QLineEdit(&dialog);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        int okClicks = 0;
+        QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+        ASSERT_NO_FATAL_FAILURE(each.beforeTheCall(dialog));
+        ASSERT_FALSE(dialog.isVisible());
+
+        std::vector<std::pair<std::string, Qt::CursorShape>> cursors;
+        QString typed;
+        int clicksInTheCall = -1;
+        fake_->During = [&](const std::string& what) {
+            if (what != "PrintReportWithCleaning")
+                return;
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return;
+            delay.ranOut = true;
+            delay.ranOutCallback();
+            cursors = {{"main window", ShownCursor()},
+                       {"dialog", dialog.cursor().shape()},
+                       {"dialog's edit", edit->cursor().shape()},
+                       {"dialog's button", ok->cursor().shape()}};
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClicks(edit, QStringLiteral("COM7"));
+            typed = edit->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            clicksInTheCall = okClicks;
+            dialog.hide();
+        };
+        const int before = Closings();
+        QTest::mouseClick(closeShift, Qt::LeftButton);
+        LetTheLoopRun();
+        fake_->During = nullptr;
+
+        EXPECT_EQ(cursors, (std::vector<std::pair<std::string, Qt::CursorShape>>{
+                               {"main window", Qt::WaitCursor},
+                               {"dialog", Qt::ArrowCursor},
+                               {"dialog's edit", Qt::IBeamCursor},
+                               {"dialog's button", Qt::ArrowCursor}}));
+        EXPECT_EQ(typed.toStdString(), "COM7");
+        EXPECT_EQ(clicksInTheCall, 1);
+        EXPECT_EQ(Closings(), before + 1);
+        EXPECT_EQ(ShownCursor(), Qt::ArrowCursor);
+        EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
+        boxes.Shown.clear();
     }
 }
 

@@ -2,6 +2,8 @@
 // class {5F0C9E27-3B1D-4C8A-9E6F-7A2B4C1D0E93}, written into the other bitness's view of the registry
 // (as a 32-bit control's installer does on 64-bit Windows), must give a message that names the bitness
 // to take, not the bare "Class not registered"; a ProgID registered nowhere is a driver not installed.
+// The same message where the ProgID is seen by programs of both bitnesses, as Windows 7 and later share
+// it, with or without the class's bare key in the program's own view.
 
 #include "driver/com/ClassBitness.h"
 #include "driver/com/ComDispatch.h"
@@ -24,9 +26,14 @@ REGSAM OtherView() {
     return k64Bit ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 }
 
-void SetDefault(const std::wstring& key, const std::wstring& value) {
+// The program's own view, named as plainly as the other one.
+REGSAM OwnView() {
+    return k64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+}
+
+void SetDefault(const std::wstring& key, const std::wstring& value, REGSAM view = OtherView()) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE | OtherView(), nullptr,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr,
                               &handle, nullptr),
               ERROR_SUCCESS);
     RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -34,9 +41,9 @@ void SetDefault(const std::wstring& key, const std::wstring& value) {
     RegCloseKey(handle);
 }
 
-void DeleteTree(const std::wstring& key) {
+void DeleteTree(const std::wstring& key, REGSAM view = OtherView()) {
     HKEY root = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_ALL_ACCESS | OtherView(), &root) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_ALL_ACCESS | view, &root) != ERROR_SUCCESS)
         return;
     RegDeleteTreeW(root, key.c_str());
     RegCloseKey(root);
@@ -73,13 +80,47 @@ TEST_F(ClassBitnessTest, TheRegistrationIsFoundInTheOtherViewOnly) {
     EXPECT_EQ(InProcessClassBitness(Text(kProgId), RegistryView::Other), k64Bit ? u"32" : u"64");
 }
 
+const std::string kTakeTheOtherBuild =
+    k64Bit ? "Драйвер ККТ «KktReg.OtherBitness» установлен только для 32-разрядных программ, а эта "
+             "программа 64-разрядная. Запустите 32-разрядную сборку kktreg (win32)"
+           : "Драйвер ККТ «KktReg.OtherBitness» установлен только для 64-разрядных программ, а эта "
+             "программа 32-разрядная. Запустите 64-разрядную сборку kktreg (win64)";
+
 TEST_F(ClassBitnessTest, CreatingItSaysWhichBitnessToTake) {
-    const std::string expected =
-        k64Bit ? "Драйвер ККТ «KktReg.OtherBitness» установлен только для 32-разрядных программ, а эта "
-                 "программа 64-разрядная. Запустите 32-разрядную сборку kktreg (win32)"
-               : "Драйвер ККТ «KktReg.OtherBitness» установлен только для 64-разрядных программ, а эта "
-                 "программа 32-разрядная. Запустите 64-разрядную сборку kktreg (win64)";
-    EXPECT_EQ(CreationError(Text(kProgId)), expected);
+    EXPECT_EQ(CreationError(Text(kProgId)), kTakeTheOtherBuild);
+}
+
+// Since Windows 7 the ProgID keys are shared by both views, so the ProgID the other bitness's installer
+// wrote is this program's too, and the class is looked up: the class {5F0C9E27-...} is the other view's
+// alone, or its key is in the program's own view too without any server's key under it (left there by a
+// driver of this bitness that was removed). Asked for an in-process or a local server, the system may
+// then answer that the server's key is missing (REGDB_E_KEYMISSING) rather than that the class is not
+// registered; the message is the same.
+TEST_F(ClassBitnessTest, AProgIdThatBothBitnessesSeeStillSaysWhichBitnessToTake) {
+    struct Case {
+        const char* name;
+        bool classKeyInTheOwnView;
+    };
+    const Case cases[] = {
+        {"the class in the other view only", false},
+        {"the class's key in the own view too, without a server", true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        struct Cleanup {
+            ~Cleanup() {
+                DeleteTree(kProgId, OwnView());
+                DeleteTree(L"CLSID\\" + kClassId, OwnView());
+            }
+        } cleanup;
+        ASSERT_NO_FATAL_FAILURE(SetDefault(kProgId + L"\\CLSID", kClassId, OwnView()));
+        if (each.classKeyInTheOwnView) {
+            ASSERT_NO_FATAL_FAILURE(SetDefault(L"CLSID\\" + kClassId, L"Драйвер ККТ", OwnView()));
+        }
+        EXPECT_EQ(InProcessClassBitness(Text(kProgId), RegistryView::Own), u"");
+        EXPECT_EQ(InProcessClassBitness(Text(kProgId), RegistryView::Other), k64Bit ? u"32" : u"64");
+        EXPECT_EQ(CreationError(Text(kProgId)), kTakeTheOtherBuild);
+    }
 }
 
 TEST(ClassBitness, AProgIdRegisteredNowhereIsADriverNotInstalled) {

@@ -4,9 +4,10 @@
 // not run a second time, and the cursor over the window is the wait cursor while such a call lasts. The
 // control's own modal dialog, opened inside ShowProperties, takes typing and shows its own cursor, not the
 // wait cursor, while the main window waits, also where it opens under a pointer that does not move then;
-// closed, the main window takes input again with its cursor. A character posted alone on the main window
-// during a call reaches none of its edits; and a pointer resting over a part of the main window that has
-// a window of its own shows the wait cursor as the rest of the window does.
+// closed, the main window takes input again with its cursor. The same for a control that makes its dialog
+// ahead, hidden, and only shows it in the call: it takes the mouse's clicks too. A character posted alone
+// on the main window during a call reaches none of its edits; and a pointer resting over a part of the
+// main window that has a window of its own shows the wait cursor as the rest of the window does.
 
 #include "PropertiesDialog.h"
 #include "TestRegisterServer.h"
@@ -108,7 +109,7 @@ QPoint WorkAreaMiddle(HWND owner) {
 }
 
 // Types text and then presses Enter as the keyboard does: to whichever window has the keyboard focus.
-void TypeOnTheKeyboard(const std::wstring& text) {
+void TypeOnTheKeyboard(const std::wstring& text, bool thenEnter = true) {
     std::vector<INPUT> keys;
     for (const wchar_t typed : text)
         for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
@@ -123,9 +124,34 @@ void TypeOnTheKeyboard(const std::wstring& text) {
         enter.type = INPUT_KEYBOARD;
         enter.ki.wVk = VK_RETURN;
         enter.ki.dwFlags = up;
-        keys.push_back(enter);
+        if (thenEnter)
+            keys.push_back(enter);
     }
     SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// The window that has the keyboard focus among those of the thread that made the given one.
+HWND KeyboardFocusOfTheThreadOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// Moves the pointer to the point and clicks the left button there, as the mouse does: the move and the
+// click in one input, so that the click cannot land where the pointer was before.
+void ClickWithTheMouse(POINT at) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT click[3]{};
+    for (INPUT& each : click) {
+        each.type = INPUT_MOUSE;
+        each.mi.dx = MulDiv(at.x, 65535, width - 1);
+        each.mi.dy = MulDiv(at.y, 65535, height - 1);
+        each.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    click[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    click[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    SendInput(3, click, sizeof(INPUT));
 }
 
 // The program's own delay before the wait cursor, with its watch over calls that handle no messages.
@@ -515,6 +541,91 @@ INSTANTIATE_TEST_SUITE_P(
                     NativeChildCase{"ButtonWithThePageAndTheSite", "btnCloseSession", true}),
     [](const testing::TestParamInfo<NativeChildCase>& row) { return std::string(row.param.name); });
 
+// A control that makes its dialog ahead, hidden, when it is made, and shows it in ShowProperties: the
+// dialog exists and is hidden when the wait begins. Shown, it takes the mouse's clicks and the keyboard's
+// typing, and shows its own cursors, while the main window shows the wait cursor; closed with a click on
+// its OK, the main window takes input again.
+TEST_F(ComMainWindow, AControlsDialogMadeHiddenAheadTakesClicksAndKeepsItsCursorWhileTheMainWindowWaits) {
+    SetServerSwitch(TestSwitch::HiddenDialog, L"1");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    QPushButton* settings = Button("btnSettings");
+    ASSERT_NE(settings, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
+    const HCURSOR arrow = SystemCursor(IDC_ARROW);
+    const HCURSOR wait = SystemCursor(IDC_WAIT);
+    const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
+    const HWND dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE);
+    ASSERT_NE(dialog, nullptr) << "the control made no dialog ahead; " << ServerHostLog();
+    ASSERT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), mainWindow);
+    EXPECT_EQ(Count(ServerHostLog(), "Dialog made hidden"), 1) << ServerHostLog();
+
+    std::atomic<bool> mainWindowWaits{false};
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        mainWindowWaits = mainWindowWaits || window->cursor().shape() == Qt::WaitCursor;
+    });
+    watch.start();
+    bool shown = false;
+    bool handedOver = false;
+    bool arrowOverOk = false;
+    bool beamOverEdit = false;
+    bool enabled = false;
+    bool closedByTheClick = false;
+    const auto useTheDialog = [&] {
+        shown = Becomes([&] { return IsWindowVisible(dialog) != FALSE; });
+        if (!shown)
+            return;
+        handedOver = Becomes([&] { return mainWindowWaits.load(); });
+        enabled = IsWindowEnabled(dialog) != FALSE;
+        const HWND ok = GetDlgItem(dialog, IDOK);
+        const HWND edit = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        SetCursorPos(Middle(ok).x, Middle(ok).y);
+        arrowOverOk = Becomes([&] { return ShownCursor() == arrow; });
+        ClickWithTheMouse(Middle(edit));
+        beamOverEdit = Becomes([&] { return ShownCursor() == SystemCursor(IDC_IBEAM); });
+        // Keys and clicks meant for the dialog must not reach the main window beneath it.
+        if (!Becomes([&] { return KeyboardFocusOfTheThreadOf(dialog) == edit; }) || !IsWindowVisible(dialog))
+            return;
+        // The system hands the keys over before the click that follows them.
+        TypeOnTheKeyboard(L"Порт 7", false);
+        ClickWithTheMouse(Middle(ok));
+        closedByTheClick = Becomes([&] { return !IsWindowVisible(dialog); });
+    };
+    std::thread user([&] {
+        useTheDialog();
+        // Whatever failed, the call must end.
+        if (shown && IsWindowVisible(dialog))
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    QTest::mouseClick(settings, Qt::LeftButton);
+    user.join();
+    watch.stop();
+
+    ASSERT_TRUE(shown) << "the dialog made ahead was not shown";
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(enabled) << "the dialog is disabled";
+    EXPECT_TRUE(arrowOverOk) << "the cursor over the dialog's button stayed " << ShownCursor();
+    EXPECT_TRUE(beamOverEdit) << "the cursor over the dialog's edit stayed " << ShownCursor();
+    EXPECT_TRUE(closedByTheClick) << "a click on OK did not close the dialog";
+    EXPECT_EQ(Count(ServerHostLog(), "Dialog text Порт 7"), 1) << ServerHostLog();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
+
+    // The call is over: the main window takes input again, with its own cursor.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
+    EXPECT_NE(ShownCursor(), wait);
+    QTest::mouseClick(Button("btnCloseSession"), Qt::LeftButton);
+    EXPECT_EQ(Boxes(), std::vector<std::string>({"error: Ошибка 10, Смена не открыта."}));
+}
+
 // The user clicks "Настройка свойств..." and leaves the mouse where it is; the control's dialog opens
 // under it, at once or after the control has worked a while without handling the program's messages (the
 // wait cursor shows over the main window meanwhile). Once the main window shows the wait cursor, the
@@ -525,6 +636,9 @@ struct RestingPointerCase {
     const char* name;
     const wchar_t* blockedBeforeTheDialog; // the method the control first works in without messages
     bool restsOverTheEdit;                 // else over the middle of the dialog, on no control
+    // The dialog is made ahead, hidden, when the control is made, and only shown in the call
+    // (HiddenDialog); else made in the call (ModalDialog).
+    bool madeHiddenAhead = false;
 };
 
 void PrintTo(const RestingPointerCase& row, std::ostream* out) {
@@ -535,7 +649,7 @@ class DialogUnderTheRestingPointer : public ComMainWindow,
                                      public testing::WithParamInterface<RestingPointerCase> {};
 
 TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWindowsOnceItCloses) {
-    SetServerSwitch(TestSwitch::ModalDialog, L"1");
+    SetServerSwitch(GetParam().madeHiddenAhead ? TestSwitch::HiddenDialog : TestSwitch::ModalDialog, L"1");
     const bool blocksFirst = GetParam().blockedBeforeTheDialog != nullptr;
     if (blocksFirst)
         SetServerSwitch(TestSwitch::BlockDuring, GetParam().blockedBeforeTheDialog);
@@ -592,7 +706,8 @@ TEST_P(DialogUnderTheRestingPointer, ShowsTheDialogsOwnCursorThereAndTheMainWind
         overTheDialog = ShownCursor();
         // The dialog has the keyboard: what is typed goes into its edit, and Enter presses its OK.
         TypeOnTheKeyboard(L"Порт 7");
-        if (!Becomes([&] { return !IsWindow(dialog); }))
+        // Closed, it is gone, or hidden for the next time.
+        if (!Becomes([&] { return !IsWindowVisible(dialog); }))
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     });
@@ -626,7 +741,9 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DialogUnderTheRestingPointer,
     testing::Values(RestingPointerCase{"OpeningAtOnce", nullptr, false},
                     RestingPointerCase{"OpeningAfterWorkWithoutMessages", L"ShowProperties", false},
-                    RestingPointerCase{"OpeningWithItsEditUnderThePointer", nullptr, true}),
+                    RestingPointerCase{"OpeningWithItsEditUnderThePointer", nullptr, true},
+                    RestingPointerCase{"MadeHiddenAheadOpeningAtOnce", nullptr, false, true},
+                    RestingPointerCase{"MadeHiddenAheadWithItsEditUnderThePointer", nullptr, true, true}),
     [](const testing::TestParamInfo<RestingPointerCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -150,6 +150,9 @@ TestRegister::TestRegister(HMODULE module, Switches switches)
 
 TestRegister::~TestRegister() {
     LogHosting(L"Destroyed");
+    // The system has destroyed it already where its owner went first.
+    if (FMadeDialog && IsWindow(FMadeDialog))
+        DestroyWindow(FMadeDialog);
     if (FSite)
         FSite->Release();
     if (FShownTypeInfo)
@@ -440,6 +443,11 @@ HRESULT TestRegister::Call(const char* name, LONG* result) {
     }
     if (FSwitches.Value(TestSwitch::BlockDuring) == std::wstring(method.begin(), method.end()))
         BlockUntilReleased();
+    if (method == "ShowProperties" && FSwitches.IsOn(TestSwitch::HiddenDialog)) {
+        RunMadeDialog(FMadeDialog);
+        *result = 0;
+        return S_OK;
+    }
     if (method == "ShowProperties" && FSwitches.IsOn(TestSwitch::ModalDialog)) {
         ShowPropertiesDialog(FSite);
         *result = 0;
@@ -579,6 +587,8 @@ HRESULT STDMETHODCALLTYPE TestRegister::SetClientSite(IOleClientSite* site) {
     if (FSite)
         FSite->Release();
     FSite = site;
+    if (site && !FMadeDialog && FSwitches.IsOn(TestSwitch::HiddenDialog))
+        FMadeDialog = MakePropertiesDialog(site);
     return S_OK;
 }
 

@@ -277,6 +277,7 @@ private:
     ITypeInfo* FShownTypeInfo = nullptr; // the one GetTypeInfo hands out
     IOleClientSite* FSite = nullptr;
     HWND FSiteWindow = nullptr; // the site's window as SetClientSite found it (WindowAtSite)
+    HWND FMadeDialog = nullptr; // the settings dialog made ahead (HiddenDialog)
     bool FInitialised = false;
     VARIANT FEcho;
     VARIANT FReferenced; // what a VT_BYREF answer points to

@@ -96,6 +96,11 @@ inline constexpr const wchar_t* DialogOwner = L"DialogOwner";
 // "1": ShowProperties opens the control's own settings dialog, a modal Win32 dialog owned by the site's
 // window, and returns once the user has closed it (see PropertiesDialog.h).
 inline constexpr const wchar_t* ModalDialog = L"ModalDialog";
+// "1": the control makes that dialog ahead, hidden and owned by the site's window, when it is given its
+// client site, as drivers make their dialogs before the call that shows them, and writes "Dialog made
+// hidden" to the hosting log; ShowProperties shows it and returns once the user has closed it, as the
+// modal one, and hides it again (see MakePropertiesDialog).
+inline constexpr const wchar_t* HiddenDialog = L"HiddenDialog";
 // "<method>": that method handles no window message while it runs, as a slow call into a device does:
 // it writes "Blocked <method>" to the hosting log, sets the event TestRegisterCallEntered() and waits
 // until TestRegisterCallRelease() is set. The release stays set, so later calls run straight through.
