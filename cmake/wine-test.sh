@@ -56,8 +56,15 @@ fail() {
     exit 1
 }
 [ "$code" -eq 0 ] || fail "exit code $code"
-if grep -Eiq 'unhandled exception|unhandled page fault|page fault on|wine: .*(crash|exception)|terminate called|abnormal program termination' "$log"; then
-    fail "the program crashed (see the report above)"
+grep -Eiq 'terminate called|abnormal program termination' "$log" && fail "the program crashed (see the report above)"
+# A crash of one of the Wine session's own services (they print into the output of the program that
+# started the session) is told apart by its address, which lies in a Wine program's image.
+if grep -Eiq 'unhandled exception|unhandled page fault|page fault on|wine: .*(crash|exception)' "$log"; then
+    if origin=$(python3 "$(dirname "$0")/wine-crash-origin.py" "$log"); then
+        echo "wine-test: not counted: $origin"
+    else
+        fail "the program crashed (see the report above)"
+    fi
 fi
 grep -Eq '^\[  FAILED  \]' "$log" && fail "a test failed"
 grep -Eq '^\[  PASSED  \] [0-9]+ tests?\.' "$log" || fail "no final \"[  PASSED  ]\" line: the program ended early"
