@@ -231,6 +231,21 @@ protected:
         return shown;
     }
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); }
+    // After a call into the control: the main window is enabled, shows its own arrow under the pointer put
+    // on the given button, and a click works. The factory-fresh register has no shift open: its refusal is
+    // what a working "Закрыть смену" shows.
+    void ExpectTheMainWindowTakesInputAgain(QWidget* pointerOver) {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(IsWindowEnabled(reinterpret_cast<HWND>(window->winId())));
+        EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+        QCursor::setPos(pointerOver->mapToGlobal(pointerOver->rect().center()));
+        const HCURSOR arrow = SystemCursor(IDC_ARROW);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
+        EXPECT_NE(ShownCursor(), SystemCursor(IDC_WAIT));
+        QTest::mouseClick(Button("btnCloseSession"), Qt::LeftButton);
+        EXPECT_EQ(Boxes(), std::vector<std::string>({"error: Ошибка 10, Смена не открыта."}));
+    }
     // The middle of the control's dialog's edit on the screen, from the dialog opened once with
     // "Настройка свойств..." and closed: the system opens it at the same place each time.
     QPoint WhereTheDialogsEditOpens() {
@@ -364,7 +379,6 @@ TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMa
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
     const HCURSOR arrow = SystemCursor(IDC_ARROW);
-    const HCURSOR wait = SystemCursor(IDC_WAIT);
     const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
 
     // The main window shows the wait cursor itself once the delay has run out: the dialog's own message
@@ -412,16 +426,7 @@ TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMa
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
 
     // The call is over: the main window takes input again, with its own cursor.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
-    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-    QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
-    EXPECT_NE(ShownCursor(), wait);
-    // The factory-fresh register has no shift open: its refusal is what a working button shows.
-    QTest::mouseClick(Button("btnCloseSession"), Qt::LeftButton);
-    EXPECT_EQ(Boxes(), std::vector<std::string>({"error: Ошибка 10, Смена не открыта."}));
+    ExpectTheMainWindowTakesInputAgain(settings);
 }
 
 // A character that comes alone, with no key press before it (as an input method, an on-screen keyboard or
@@ -554,7 +559,6 @@ TEST_F(ComMainWindow, AControlsDialogMadeHiddenAheadTakesClicksAndKeepsItsCursor
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
     const HCURSOR arrow = SystemCursor(IDC_ARROW);
-    const HCURSOR wait = SystemCursor(IDC_WAIT);
     const HWND mainWindow = reinterpret_cast<HWND>(window->winId());
     const HWND dialog = FindWindowW(nullptr, KKT_TEST_REGISTER_DIALOG_TITLE);
     ASSERT_NE(dialog, nullptr) << "the control made no dialog ahead; " << ServerHostLog();
@@ -615,15 +619,7 @@ TEST_F(ComMainWindow, AControlsDialogMadeHiddenAheadTakesClicksAndKeepsItsCursor
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.value(0).text.toStdString();
 
     // The call is over: the main window takes input again, with its own cursor.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
-    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-    QCursor::setPos(settings->mapToGlobal(settings->rect().center()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownCursor() == arrow; }, 10000)) << ShownCursor();
-    EXPECT_NE(ShownCursor(), wait);
-    QTest::mouseClick(Button("btnCloseSession"), Qt::LeftButton);
-    EXPECT_EQ(Boxes(), std::vector<std::string>({"error: Ошибка 10, Смена не открыта."}));
+    ExpectTheMainWindowTakesInputAgain(settings);
 }
 
 // The user clicks "Настройка свойств..." and leaves the mouse where it is; the control's dialog opens
