@@ -231,6 +231,14 @@ protected:
         return shown;
     }
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); }
+    // Sets `seen` once the main window shows the wait cursor itself, from the timer's ticks, which the
+    // control's dialog's own message loop runs; `seen` is read from the test's user thread.
+    void WatchForTheWaitCursor(QTimer& watch, std::atomic<bool>& seen) {
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { seen = seen || window->cursor().shape() == Qt::WaitCursor; });
+        watch.start();
+    }
     // After a call into the control: the main window is enabled, shows its own arrow under the pointer put
     // on the given button, and a click works. The factory-fresh register has no shift open: its refusal is
     // what a working "Закрыть смену" shows.
@@ -385,11 +393,7 @@ TEST_F(ComMainWindow, TheControlsOwnDialogTakesTypingAndKeepsItsCursorWhileTheMa
     // loop runs the program's timers.
     std::atomic<bool> mainWindowWaits{false};
     QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        mainWindowWaits = mainWindowWaits || window->cursor().shape() == Qt::WaitCursor;
-    });
-    watch.start();
+    WatchForTheWaitCursor(watch, mainWindowWaits);
     HWND dialog = nullptr;
     HWND owner = nullptr;
     bool handedOver = false;
@@ -568,11 +572,7 @@ TEST_F(ComMainWindow, AControlsDialogMadeHiddenAheadTakesClicksAndKeepsItsCursor
 
     std::atomic<bool> mainWindowWaits{false};
     QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        mainWindowWaits = mainWindowWaits || window->cursor().shape() == Qt::WaitCursor;
-    });
-    watch.start();
+    WatchForTheWaitCursor(watch, mainWindowWaits);
     bool shown = false;
     bool handedOver = false;
     bool arrowOverOk = false;
