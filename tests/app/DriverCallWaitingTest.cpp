@@ -4,6 +4,7 @@
 // for a quick one; the window is never greyed.
 
 #include "app/DriverCallWaiting.h"
+#include "SlowFake.h"
 #include "app/fmuMain.h"
 #include "driver/untDriver.h"
 #include "support/FakeDispatch.h"
@@ -42,27 +43,6 @@ public:
 
 private:
     DelayState& FState;
-};
-
-// The fake control, with something to do while a named method or property is being answered.
-class SlowFake final : public FakeDispatch {
-public:
-    std::function<void(const std::string&)> During;
-
-    int32_t CallMethod(std::string_view name) override {
-        Run(std::string(name));
-        return FakeDispatch::CallMethod(name);
-    }
-    OleVariant GetProperty(int32_t dispId) override {
-        Run(PropertyName(dispId));
-        return FakeDispatch::GetProperty(dispId);
-    }
-
-private:
-    void Run(const std::string& what) {
-        if (During)
-            During(what);
-    }
 };
 
 class DriverCallWaitingTest : public testing::Test {

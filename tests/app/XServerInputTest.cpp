@@ -4,6 +4,7 @@
 // only after it, does not close the shift again, also when it reaches the button once the window takes
 // input again.
 
+#include "SlowFake.h"
 #include "app/DriverCallWaiting.h"
 #include "app/fmuMain.h"
 #include "driver/untDriver.h"
@@ -24,18 +25,6 @@
 #include <string>
 
 namespace {
-
-// The fake control, with something to do while a named method is being answered.
-class SlowFake final : public FakeDispatch {
-public:
-    std::function<void(const std::string&)> During;
-
-    int32_t CallMethod(std::string_view name) override {
-        if (During)
-            During(std::string(name));
-        return FakeDispatch::CallMethod(name);
-    }
-};
 
 // What the hand from outside did: the X server's time just before its click and just after it.
 struct OutsideClick {
