@@ -74,9 +74,10 @@ TEST_F(SettingsDialog, FitsTheScreenLessATaskbarWithBothButtonsOnIt) {
     }
     auto* area = Find<QScrollArea>("scrSettings");
     // No needless scrolling: a window lower than the screen allows shows all of its settings.
-    if (frame.height() < usable.height() - 48)
+    if (frame.height() < usable.height() - 48) {
         EXPECT_EQ(area->verticalScrollBar()->maximum(), 0)
             << "the settings scroll in a window that could be taller";
+    }
     auto* last = Find<QLabel>("lblStateFile");
     area->ensureWidgetVisible(last, 0, 0);
     const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,18 @@ inline std::string Utf8(const std::u16string& text) {
 inline std::string ToTheSecond(TDateTime value) {
     const OleDateParts parts = SplitOleDate(value);
     return ToIsoText(parts.days * kSecondsPerDay + parts.msOfDay / 1000);
+}
+
+// A file's whole contents, and a file made to hold exactly the given bytes.
+inline std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A valid registration for the factory serial number 00107700001234.

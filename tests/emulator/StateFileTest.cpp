@@ -18,17 +18,6 @@ namespace {
 
 const DeviceSeconds kNow = ToDeviceSeconds({2025, 3, 18, 10, 15, 0});
 
-std::string Bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Draws the given suffixes in turn, the last one again and again.
 StateFile::TemporarySuffix Drawing(std::vector<std::string> suffixes) {
     auto next = std::make_shared<size_t>(0);
